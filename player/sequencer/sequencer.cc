@@ -1,0 +1,2 @@
+// Row sequencing.
+#include "player/sequencer/effects.h"

@@ -1,0 +1,2 @@
+// Envelopes, fade-out, auto-vibrato and the channel update.
+#include "player/voice/channel_update.h"

@@ -1,0 +1,2 @@
+// The mixer.
+#include "player/voice/mixer.h"

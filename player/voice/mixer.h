@@ -1,0 +1,22 @@
+// The mixer: resamples every sounding voice with linear interpolation and
+// adds it, through click-free gain ramps, into the block accumulator.
+#pragma once
+
+#include <cstdint>
+
+#include "player/model/model.h"
+#include "player/voice/voice.h"
+
+namespace xm {
+
+constexpr uint32_t BLOCK_FRAMES = 1024;
+
+// Left and right sums per frame. Exact (64-bit) so that no sum wraps.
+struct MixAccumulator {
+  int64_t frames[BLOCK_FRAMES][2];
+};
+
+// Adds all voices of the song into num_frames frames of acc, from first_frame.
+void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t num_frames);
+
+}  // namespace xm

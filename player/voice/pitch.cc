@@ -1,0 +1,2 @@
+// Pitch and period computation.
+#include "player/voice/pitch.h"

@@ -1,0 +1,27 @@
+// Pitch: periods from notes, frequencies from periods, and the 32.32
+// resampling step from a frequency. `linear` is bit 0 of the song's flags.
+#pragma once
+
+#include <cstdint>
+
+#include "player/model/model.h"
+
+namespace xm {
+
+struct Step {
+  uint32_t step_int;   // whole sample frames per output frame
+  uint32_t step_frac;  // 2^-32 units
+};
+
+// Amiga period of effective note n with fine-tune (1/128 semitone).
+int32_t amiga_period(int32_t n, int8_t finetune);
+// Period of effective note n for a sample, in the song's frequency table.
+int32_t note_to_period(int32_t n, const Sample& s, bool linear);
+// Pitch delta that raises a stored effective note by x semitones (arpeggio).
+int32_t semitone_delta(uint8_t stored_note, int32_t x, const Sample& s, bool linear);
+// Playback frequency in hertz of a period with a pitch offset.
+uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear);
+// Sample frames per 48 kHz output frame, in 32.32.
+Step frequency_step(uint32_t hertz);
+
+}  // namespace xm
