@@ -1,0 +1,37 @@
+// The tick clock of a song: row and order advance, and the first-tick and
+// later-tick processing of every channel.
+#pragma once
+
+#include <cstdint>
+
+#include "player/model/model.h"
+#include "player/sequencer/channel.h"
+
+namespace xm {
+
+// What sequencer_tick returns instead of a tick length once a song that does
+// not loop has played its last row. Tick lengths are 1..120000 frames.
+constexpr uint32_t SONG_ENDED = 0xFFFFFFFFu;
+
+// One tick: a row's first tick or a later one. Returns the frames until the
+// next tick (samples_per_tick after this tick's work), or SONG_ENDED when
+// no_loop is set and the row start after the song's last row is reached.
+// Once ended it stays ended.
+uint32_t sequencer_tick(Module& m, bool no_loop);
+
+// The first tick of the current row, for all channels.
+void process_row(Module& m);
+// A later tick of the current row, for all channels.
+void process_tick(Module& m);
+
+// The pattern the order table names at the current order.
+inline const Pattern& current_pattern(const Module& m) {
+  return m.patterns[m.order_table[m.current_order]];
+}
+
+// The channel's instrument; an all-zero one when the song has none.
+const Instrument& channel_instrument(const Module& m, const Channel& ch);
+// The sample the instrument maps the channel's last note to, or empty_sample.
+Sample& channel_sample(Module& m, const Channel& ch, const Instrument& in);
+
+}  // namespace xm
