@@ -31,6 +31,7 @@ constexpr int TICK_EFFECT_COUNT = 30;  // effects 0..29
 extern const RowEffect row_effects[ROW_EFFECT_COUNT];
 extern const RowEffect extended_row_effects[16];  // E0..EF by x; null = nothing
 extern const TickEffect tick_effects[TICK_EFFECT_COUNT];
+extern const TickEffect extended_tick_effects[16];  // E9, EC, ED on later ticks, by x
 
 void volume_column_row(Channel& ch, const Cell& cell, uint8_t volume_byte, Module& m, RowContext& ctx);
 void volume_column_tick(Channel& ch, const Cell& cell, uint8_t volume_byte, Module& m, RowContext& ctx);

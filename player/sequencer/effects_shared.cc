@@ -1,0 +1,141 @@
+// Routines shared by the first-tick and later-tick effect handlers.
+#include "player/sequencer/effects_shared.h"
+
+#include <algorithm>
+
+namespace xm {
+
+const uint8_t sine_table[32] = {0,   12,  25,  37,  49,  60,  71,  81,  90,  98,  106,
+                                112, 117, 122, 125, 126, 127, 126, 125, 122, 117, 112,
+                                106, 98,  90,  81,  71,  60,  49,  37,  25,  12};
+
+const RetrigStep retrig_volume_table[16] = {
+    {0, 1, 1, 0},   {-1, 1, 1, 0}, {-2, 1, 1, 0}, {-4, 1, 1, 0},
+    {-8, 1, 1, 0},  {-16, 1, 1, 0}, {0, 2, 3, 0},  {0, 1, 1, 1},
+    {0, 1, 1, 0},   {1, 1, 1, 0},  {2, 1, 1, 0},  {4, 1, 1, 0},
+    {8, 1, 1, 0},   {16, 1, 1, 0}, {0, 3, 1, 1},  {0, 2, 1, 0},
+};
+
+int32_t wave_value(uint8_t& pos, uint8_t speed, uint8_t depth, int waveform) {
+  int32_t p = pos & 63;
+  pos = static_cast<uint8_t>((p + speed) & 63);
+  int32_t s;
+  switch (waveform & 3) {
+    case 0: s = p < 32 ? sine_table[p] : -sine_table[p - 32]; break;
+    case 1: s = 126 - 4 * p; break;  // falls from +126 to -126 over one cycle
+    default: s = p < 32 ? 127 : -127; break;
+  }
+  return (s * depth) >> 5;
+}
+
+void do_vibrato(Channel& ch) {
+  ch.pitch_delta = wave_value(ch.vibrato_pos, ch.vibrato_speed, ch.vibrato_depth,
+                              ch.wave_control & 3) >> 1;
+  ch.update_flags |= UPD_PITCH;
+}
+
+void do_tremolo(Channel& ch) {
+  ch.volume_delta = wave_value(ch.tremolo_pos, ch.tremolo_speed, ch.tremolo_depth,
+                               (ch.wave_control >> 4) & 3);
+  ch.update_flags |= UPD_VOLUME;
+}
+
+void do_tone_porta(Channel& ch) {
+  int64_t d = int64_t{ch.period} - ch.porta_target;
+  int64_t s = 4 * int64_t{ch.porta_speed};
+  if (d > 0) {
+    ch.period = d <= s ? ch.porta_target : static_cast<int32_t>(ch.period - s);
+  } else {
+    ch.period = -d <= s ? ch.porta_target : static_cast<int32_t>(ch.period + s);
+  }
+  ch.update_flags |= UPD_PITCH;
+}
+
+void do_tremor(Channel& ch) {
+  ch.update_flags |= UPD_VOLUME;
+  int c = ch.tremor_count;
+  if (c > ch.tremor_on) ch.volume_delta = saturate32(-int64_t{ch.volume});
+  ch.tremor_count = c > ch.tremor_on + ch.tremor_off ? 0 : static_cast<uint8_t>(c + 1);
+}
+
+void volume_slide(Channel& ch) {
+  uint8_t m = ch.volslide_memory;
+  if (m >> 4) {
+    add_saturating(ch.volume, m >> 4);
+  } else {
+    add_saturating(ch.volume, -(m & 15));
+  }
+  ch.update_flags |= UPD_VOLUME;
+}
+
+int32_t retrig_volume(uint8_t mode, int32_t volume) {
+  const RetrigStep& r = retrig_volume_table[mode & 15];
+  int64_t v = (int64_t{volume} * r.mul) / r.div;
+  return saturate32((v >> r.shift) + r.add);
+}
+
+void multi_retrigger(Channel& ch, int32_t tick) {
+  uint8_t interval = ch.retrig_interval;
+  if (interval == 0 || tick % interval != 0) return;
+  ch.update_flags |= UPD_TRIGGER;
+  if (ch.retrig_mode != 0) {
+    ch.volume = retrig_volume(ch.retrig_mode, ch.volume);
+    ch.update_flags |= UPD_VOLUME;
+  }
+}
+
+void clear_envelope_state(Channel& ch) {
+  ch.vol_env_tick = 0;
+  ch.vol_env_point = 0;
+  ch.vol_env_slope = 0;
+  ch.pan_env_tick = 0;
+  ch.pan_env_point = 0;
+  ch.pan_env_slope = 0;
+  ch.autovib_sweep = 0;
+  ch.autovib_pos = 0;
+  ch.released = 0;
+  ch.vol_env_done = 0;
+  ch.pan_env_done = 0;
+}
+
+void delayed_note_start(Channel& ch, const Cell& cell, Module& m, RowContext& ctx) {
+  ch.fade_volume = 65536;
+  ch.volume = ctx.sample ? ctx.sample->volume : 0;
+  // The old envelope level decides whether the delayed note is heard at all.
+  ch.vol_env_volume = ch.vol_env_volume > 9 ? 64 : 0;
+  clear_envelope_state(ch);
+  // Control bit 2 (values 4..7) keeps the wave running across notes.
+  if ((ch.wave_control & 0x0C) == 0) ch.vibrato_pos = 0;
+  if ((ch.wave_control & 0xC0) == 0) ch.tremolo_pos = 0;
+  ch.period = ch.note_period;
+  // No UPD_PANNING: the panning restored on the row's first tick stays.
+  ch.update_flags = UPD_PITCH | UPD_VOLUME | UPD_TRIGGER;
+  volume_column_row(ch, cell, cell.volume_byte, m, ctx);
+}
+
+void set_envelope_position(Channel& ch, const Instrument& in, int32_t position) {
+  if (!(in.volume_type & ENV_ON)) return;
+  int n = std::min<int>(in.volume_point_count, ENVELOPE_POINTS);
+  if (n == 0) return;
+  const EnvelopePoint* pts = in.volume_points;
+  int j = 0;
+  while (j <= n - 2 && position > pts[j + 1].x) ++j;
+  if (j > n - 2) {
+    ch.vol_env_done = 1;
+    ch.vol_env_point = n - 1;
+    ch.vol_env_volume = pts[n - 1].y;
+    return;
+  }
+  ch.vol_env_done = 0;
+  ch.vol_env_tick = position;
+  int32_t dx = int32_t{pts[j + 1].x} - pts[j].x;
+  int64_t dy16 = (int64_t{pts[j + 1].y} - pts[j].y) * 65536;
+  // Levels are not clamped on load; 16.16 values wrap at 32 bits like the envelope step's.
+  ch.vol_env_slope = dx == 0 ? 0 : static_cast<int32_t>(dy16 / dx);
+  ch.vol_env_value16 =
+      static_cast<int32_t>(int64_t{pts[j].y} * 65536 + int64_t{position - pts[j].x} * ch.vol_env_slope);
+  ch.vol_env_volume = ch.vol_env_value16 / 65536;  // toward zero, unlike the step's shift
+  ch.vol_env_point = j + 1;
+}
+
+}  // namespace xm

@@ -1,0 +1,56 @@
+// Routines that the first-tick and later-tick effect handlers share: the
+// vibrato/tremolo wave, tone portamento, tremor, volume slide, retrigger,
+// delayed note start and set envelope position.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "player/model/model.h"
+#include "player/sequencer/channel.h"
+#include "player/sequencer/effects.h"
+
+namespace xm {
+
+// Positive half-wave of the vibrato and tremolo sine: 127 * sin(pi * i / 32).
+extern const uint8_t sine_table[32];
+
+// Volume change of the multi-retrigger for mode c:
+// new volume = ((v * mul) / div >> shift) + add, division toward zero.
+struct RetrigStep {
+  int8_t add;
+  uint8_t mul;
+  uint8_t div;
+  uint8_t shift;
+};
+extern const RetrigStep retrig_volume_table[16];
+
+// Songs that keep sliding or doubling would overflow; stop at the limits.
+inline int32_t saturate32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+inline void add_saturating(int32_t& value, int64_t delta) { value = saturate32(int64_t{value} + delta); }
+
+// Value of the wave at pos (scaled by depth / 32), then pos advances by speed.
+// waveform: 0 sine, 1 ramp, 2 and 3 square.
+int32_t wave_value(uint8_t& pos, uint8_t speed, uint8_t depth, int waveform);
+
+void do_vibrato(Channel& ch);
+void do_tremolo(Channel& ch);
+void do_tone_porta(Channel& ch);
+void do_tremor(Channel& ch);
+// Axy, 5xy and 6xy: the high nibble of volslide_memory raises, else the low one lowers.
+void volume_slide(Channel& ch);
+int32_t retrig_volume(uint8_t mode, int32_t volume);
+// Rxy on a later tick.
+void multi_retrigger(Channel& ch, int32_t tick);
+// EDy reaching its tick: the row's note starts now.
+void delayed_note_start(Channel& ch, const Cell& cell, Module& m, RowContext& ctx);
+// Lxx: moves the volume envelope to tick `position`.
+void set_envelope_position(Channel& ch, const Instrument& in, int32_t position);
+// Envelope group vol_env_tick .. pan_env_done back to zero.
+void clear_envelope_state(Channel& ch);
+
+}  // namespace xm

@@ -1,0 +1,114 @@
+// Effect-column handlers for the later ticks of a row.
+#include <algorithm>
+
+#include "player/sequencer/effects_handlers.h"
+#include "player/sequencer/effects_shared.h"
+#include "player/voice/pitch.h"
+
+namespace xm {
+
+// Tick 0 of each group of three plays the plain note.
+void tick_arpeggio(Channel& ch, const Cell&, uint8_t x, uint8_t y, Module& m, RowContext& ctx) {
+  if (x == 0 && y == 0) return;
+  const Sample& s = ctx.sample ? *ctx.sample : m.empty_sample;
+  bool linear = (m.flags & FLAG_LINEAR_TABLE) != 0;
+  switch (m.tick % 3) {
+    case 1: ch.pitch_delta = semitone_delta(ch.effective_note, x, s, linear); break;
+    case 2: ch.pitch_delta = semitone_delta(ch.effective_note, y, s, linear); break;
+    default: break;
+  }
+  ch.update_flags |= UPD_PITCH;
+}
+
+// Both portamentos stop at a period of 1.
+void tick_porta_up(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  ch.period = std::max(saturate32(int64_t{ch.period} - 4 * int64_t{ch.porta_memory}), 1);
+  ch.pitch_delta = 0;
+  ch.update_flags |= UPD_PITCH;
+}
+
+void tick_porta_down(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  ch.period = std::max(saturate32(int64_t{ch.period} + 4 * int64_t{ch.porta_memory}), 1);
+  ch.pitch_delta = 0;
+  ch.update_flags |= UPD_PITCH;
+}
+
+void tick_tone_porta(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  do_tone_porta(ch);
+}
+
+void tick_vibrato(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) { do_vibrato(ch); }
+
+void tick_tone_porta_volslide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  do_tone_porta(ch);
+  volume_slide(ch);
+}
+
+void tick_vibrato_volslide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  do_vibrato(ch);
+  volume_slide(ch);
+}
+
+void tick_tremolo(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) { do_tremolo(ch); }
+
+void tick_volume_slide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  volume_slide(ch);
+}
+
+void tick_extended(Channel& ch, const Cell& cell, uint8_t x, uint8_t y, Module& m, RowContext& ctx) {
+  TickEffect handler = extended_tick_effects[x];
+  if (handler) handler(ch, cell, x, y, m, ctx);
+}
+
+// No flag: channels pick the new global volume up when their volume is next
+// recomputed.
+void tick_global_volslide(Channel&, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) {
+  uint8_t mem = m.global_volslide_memory;
+  if (mem >> 4) {
+    add_saturating(m.global_volume, mem >> 4);
+  } else {
+    add_saturating(m.global_volume, -(mem & 15));
+  }
+}
+
+// Unlike the volume column's panning slides, Pxy stays within 0..255.
+void tick_panning_slide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+  uint8_t mem = ch.panslide_memory;
+  int32_t right = mem >> 4;
+  int32_t left = mem & 15;
+  if (right == 0) {
+    ch.panning = std::max(saturate32(int64_t{ch.panning} - left), 0);
+  } else {
+    ch.panning = std::min(saturate32(int64_t{ch.panning} + right), 255);
+  }
+  ch.update_flags |= UPD_PANNING;
+}
+
+void tick_multi_retrigger(Channel& ch, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) {
+  multi_retrigger(ch, m.tick);
+}
+
+void tick_tremor(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) { do_tremor(ch); }
+
+// ---- Exy on later ticks ----
+
+void tick_retrigger(Channel& ch, const Cell&, uint8_t, uint8_t y, Module& m, RowContext&) {
+  if (y != 0 && m.tick % y == 0) ch.update_flags |= UPD_PITCH | UPD_VOLUME | UPD_TRIGGER;
+}
+
+void tick_note_cut(Channel& ch, const Cell&, uint8_t, uint8_t y, Module& m, RowContext&) {
+  if (m.tick != y) return;
+  ch.volume = 0;
+  ch.update_flags |= UPD_VOLUME;
+}
+
+// Around the start the voice gets only a new step: no volume, panning or start.
+void tick_note_delay(Channel& ch, const Cell& cell, uint8_t, uint8_t y, Module& m, RowContext& ctx) {
+  if (m.tick == y) {
+    delayed_note_start(ch, cell, m, ctx);
+  } else {
+    ch.update_flags = 0;
+  }
+}
+
+}  // namespace xm
