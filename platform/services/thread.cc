@@ -1,0 +1,69 @@
+// Thread stand-ins over POSIX threads.
+#include "platform/services/thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace platform {
+
+static_assert(sizeof(pthread_t) <= sizeof(uint64_t));
+
+namespace {
+
+void* thread_start(void* raw) {
+  const Thread& thread = *static_cast<const Thread*>(raw);
+  thread.routine(thread.argument);
+  return nullptr;
+}
+
+}  // namespace
+
+bool thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
+  thread = Thread{};
+  thread.routine = routine;
+  thread.argument = argument;
+  pthread_t id;
+  if (pthread_create(&id, nullptr, thread_start, &thread) != 0) {
+    thread = Thread{};
+    return false;
+  }
+  thread.handle = static_cast<uint64_t>(id);
+  thread.exists = true;
+  return true;
+}
+
+bool thread_raise_own_priority() {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+  if (param.sched_priority > 0 &&
+      pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) {
+    return true;
+  }
+  // Without the right to real time, the best nice value the limits allow.
+  auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  for (int nice_value = -20; nice_value < 0; ++nice_value) {
+    if (setpriority(PRIO_PROCESS, tid, nice_value) == 0) return true;
+  }
+  return false;
+}
+
+void thread_join(Thread& thread) {
+  if (!thread.exists) return;
+  pthread_join(static_cast<pthread_t>(thread.handle), nullptr);
+  thread = Thread{};
+}
+
+void sleep_ms(uint32_t milliseconds) {
+  timespec left{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

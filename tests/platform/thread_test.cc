@@ -1,0 +1,60 @@
+// Thread stand-ins: a routine runs with its argument, join waits for it, the priority raise.
+#include "platform/services/thread.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace platform {
+namespace {
+
+TEST(Thread, RunsTheRoutineAndJoinWaitsForIt) {
+  std::atomic<int> value{0};
+  Thread thread{};
+  ASSERT_TRUE(thread_create(
+      thread,
+      [](void* argument) {
+        sleep_ms(20);
+        static_cast<std::atomic<int>*>(argument)->store(42);
+      },
+      &value));
+  EXPECT_TRUE(thread.exists);
+  thread_join(thread);
+  EXPECT_EQ(value.load(), 42);
+  EXPECT_FALSE(thread.exists);
+  thread_join(thread);  // a second join finds nothing to wait for
+}
+
+TEST(Thread, SleepLastsAtLeastItsTime) {
+  auto start = std::chrono::steady_clock::now();
+  sleep_ms(5);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+}
+
+TEST(Thread, PriorityRaiseIsRealWhenReported) {
+  struct Outcome {
+    bool granted;
+    int policy;
+    int nice_value;
+  } outcome{};
+  Thread thread{};
+  ASSERT_TRUE(thread_create(
+      thread,
+      [](void* argument) {
+        auto& o = *static_cast<Outcome*>(argument);
+        o.granted = thread_raise_own_priority();
+        o.policy = sched_getscheduler(0);
+        o.nice_value = getpriority(PRIO_PROCESS, 0);
+      },
+      &outcome));
+  thread_join(thread);
+  if (outcome.granted) {
+    EXPECT_TRUE(outcome.policy == SCHED_FIFO || outcome.nice_value < 0);
+  }
+}
+
+}  // namespace
+}  // namespace platform
