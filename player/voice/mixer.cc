@@ -1,2 +1,140 @@
-// The mixer.
+// The mixer: splits each voice's frames into runs between loop boundaries and
+// ramp ends, mixes the runs, and handles the loop boundaries.
 #include "player/voice/mixer.h"
+
+#include <algorithm>
+
+#include "player/voice/mix_run.h"
+
+namespace xm {
+
+namespace {
+
+// A zero step would never reach a boundary; it becomes about 40 Hz (111,848 * 32).
+constexpr uint32_t ZERO_STEP_FRAC = 3579136;
+
+uint64_t fixed_32_32(uint32_t whole, uint32_t frac) {
+  return (static_cast<uint64_t>(whole) << 32) | frac;
+}
+
+// Starts a new ramp whenever the targets change, and re-checks a finished one:
+// gains already within 127 of their targets start none.
+void set_up_ramp(Voice& v) {
+  const uint32_t targets = static_cast<uint32_t>(v.target_left) * 65536u +
+                           static_cast<uint32_t>(v.target_right);
+  if (v.ramp_frames != 0 && targets == v.last_targets) return;
+  v.last_targets = targets;
+  v.inc_right = (v.target_right * 128 - v.gain_right) >> 7;
+  v.inc_left = (v.target_left * 128 - v.gain_left) >> 7;
+  v.ramp_frames = (v.inc_right != 0 || v.inc_left != 0) ? RAMP_FRAMES : 0;
+}
+
+// Turns the position at a loop boundary. Returns false when the voice stops.
+bool cross_boundary(Voice& v, const Sample& s, uint64_t& position) {
+  const uint32_t loop_start = s.loop_start;
+  const uint32_t loop_end = s.loop_start + s.loop_length;
+  switch (s.loop_type) {
+    case LOOP_FORWARD: {
+      uint32_t whole = static_cast<uint32_t>(position >> 32);
+      if (whole > loop_end) {
+        whole = loop_start + (whole - loop_end) % s.loop_length;
+      } else {
+        whole = whole >= s.loop_length ? whole - s.loop_length : 0;
+      }
+      position = fixed_32_32(whole, static_cast<uint32_t>(position));
+      return true;
+    }
+    case LOOP_PINGPONG: {
+      // Signed: a step longer than the loop can carry the mirrored position
+      // below frame 0, and it is mirrored back until it lies inside the loop.
+      const int64_t start = static_cast<int64_t>(loop_start) << 32;
+      const int64_t end = static_cast<int64_t>(loop_end) << 32;
+      int64_t p = static_cast<int64_t>(position);
+      bool backward = v.backward != 0;
+      p = backward ? 2 * start - p : 2 * end - p;
+      backward = !backward;
+      while (backward ? p < start : p >= end) {
+        p = backward ? 2 * start - p : 2 * end - p;
+        backward = !backward;
+      }
+      v.backward = backward ? 1 : 0;
+      position = static_cast<uint64_t>(p);
+      return true;
+    }
+    default:  // no loop, and the unknown type 3
+      v.position = 0;
+      v.position_frac = 0;
+      v.sample = nullptr;
+      return false;
+  }
+}
+
+void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_run) {
+  const Sample& s = *v.sample;
+  const uint32_t loop_end = s.loop_start + s.loop_length;
+  uint64_t position = fixed_32_32(v.position, v.position_frac);
+  uint32_t k = 0;
+  while (k < num_frames) {
+    // Distance to the boundary ahead, in 2^-32 frames.
+    int64_t distance;
+    if (!v.backward) {
+      const uint32_t boundary = static_cast<uint32_t>(position >> 32) < loop_end ? loop_end : s.length;
+      distance = static_cast<int64_t>((static_cast<uint64_t>(boundary) << 32) - position);
+    } else {
+      distance = static_cast<int64_t>(position - (static_cast<uint64_t>(s.loop_start) << 32));
+    }
+    if (distance < 0) break;  // already beyond it: silent, and nothing changes
+
+    if ((fixed_32_32(v.step_int, v.step_frac) >> 5) == 0) v.step_frac = ZERO_STEP_FRAC;
+    const uint64_t step = fixed_32_32(v.step_int, v.step_frac);
+
+    // Frames to the boundary, counted exactly: the last frame mixed lies
+    // before it, and the next position is on it or beyond.
+    const uint64_t d = static_cast<uint64_t>(distance);
+    const uint64_t to_boundary = (d >> 5) == 0 ? 0 : d / step + (d % step != 0 ? 1 : 0);
+
+    if (to_boundary != 0) {
+      const uint32_t left = num_frames - k;
+      const bool reaches = to_boundary <= left;
+      const uint32_t segment = reaches ? static_cast<uint32_t>(to_boundary) : left;
+      set_up_ramp(v);
+      const uint32_t run = v.ramp_frames != 0 ? std::min<uint32_t>(segment, v.ramp_frames) : segment;
+      const uint64_t advance = v.backward ? 0 - step : step;
+
+      // A silent voice (a faded-out note that loops on) only moves.
+      if (v.ramp_frames != 0 || v.gain_left != 0 || v.gain_right != 0) {
+        const MixRun r{s.data, position, advance, v.gain_left, v.gain_right, v.inc_left, v.inc_right};
+        mix_run(r, dst + k, run);
+        v.gain_left += static_cast<int32_t>(run) * v.inc_left;
+        v.gain_right += static_cast<int32_t>(run) * v.inc_right;
+      }
+      position += run * advance;
+      k += run;
+
+      if (v.ramp_frames != 0) {
+        v.ramp_frames = static_cast<uint16_t>(v.ramp_frames - run);
+        if (v.ramp_frames == 0) {
+          v.inc_right = 0;
+          v.inc_left = 0;
+          if (run < segment) continue;
+        }
+      }
+      if (!reaches) break;
+    }
+    if (!cross_boundary(v, s, position)) return;
+  }
+  v.position = static_cast<uint32_t>(position >> 32);
+  v.position_frac = static_cast<uint32_t>(position);
+}
+
+}  // namespace
+
+void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t num_frames) {
+  const MixRunFn mix_run = mix_run_best();
+  Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
+  for (Voice* v = m.voices; v != end; ++v) {
+    if (v->sample) mix_voice(*v, acc.frames + first_frame, num_frames, mix_run);
+  }
+}
+
+}  // namespace xm
