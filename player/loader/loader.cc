@@ -1,1 +1,116 @@
-// loader
+// xm_load: the module header, the checks, the block of voices, channels,
+// patterns and instruments, then patterns and instruments in file order.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "player/loader/load_steps.h"
+#include "player/model/song_heap.h"
+#include "player/sequencer/channel.h"
+#include "player/voice/voice.h"
+
+namespace xm {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "file values are read straight into records");
+
+// Header bytes 64..335 are read straight over Module from song_length to order_table.
+constexpr size_t MODULE_HEADER_FIELDS = offsetof(Module, order_table) + 256 - offsetof(Module, song_length);
+static_assert(MODULE_HEADER_FIELDS == 272, "Module fields must mirror header bytes 64..335");
+
+constexpr uint32_t PATTERN_HEADER_BYTES = 9;
+constexpr uint32_t MAX_CHANNELS = 64;
+constexpr uint32_t TITLE_CHARACTERS = 20;
+
+size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / alignment * alignment; }
+
+// Keeps the characters 32..127 of the module name and drops the others.
+void filter_title(const uint8_t* name, char (&title)[SONG_TITLE_BYTES]) {
+  size_t n = 0;
+  for (uint32_t i = 0; i < TITLE_CHARACTERS; ++i)
+    if (name[i] >= 32 && name[i] <= 127) title[n++] = static_cast<char>(name[i]);
+  std::memset(title + n, 0, SONG_TITLE_BYTES - n);
+}
+
+// Voices, channels, the pattern table and the instrument table in one block.
+bool allocate_song_block(Loader& ld) {
+  Module& m = ld.m;
+  size_t channels_at = align_up(2 * m.channel_count * sizeof(Voice), alignof(Channel));
+  size_t patterns_at = align_up(channels_at + m.channel_count * sizeof(Channel), alignof(Pattern));
+  size_t instruments_at = align_up(patterns_at + m.pattern_count * sizeof(Pattern), alignof(Instrument));
+  size_t total = instruments_at + ld.instrument_limit * sizeof(Instrument);
+  auto* block = static_cast<uint8_t*>(song_alloc(ld.heap, total));
+  if (!block) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory (%zu bytes for channels and tables)", total);
+  m.voices = reinterpret_cast<Voice*>(block);
+  m.channels = reinterpret_cast<Channel*>(block + channels_at);
+  m.patterns = reinterpret_cast<Pattern*>(block + patterns_at);
+  m.instruments = reinterpret_cast<Instrument*>(block + instruments_at);
+  for (uint32_t k = 0; k < m.channel_count; ++k) {
+    m.channels[k].voice = &m.voices[2 * k];
+    m.voices[2 * k].step_int = 1;  // a step of 1.0
+  }
+  return true;
+}
+
+bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
+  Module& m = ld.m;
+  uint8_t head[64];
+  auto* fields = reinterpret_cast<uint8_t*>(&m) + offsetof(Module, song_length);
+  if (!read_all(ld, head, sizeof head) || !read_all(ld, fields, MODULE_HEADER_FIELDS))
+    return fail(ld, LOAD_CUT_SHORT, "cut short inside the module header");
+  // Only the header size decides where the patterns start; the order table is always 256 bytes.
+  source_seek(ld.src, static_cast<int32_t>(60 + le32(head + 60)), false);
+  filter_title(head + 17, song_title);
+
+  ld.file_pattern_count = m.pattern_count;
+  if (ld.file_pattern_count == 0) return fail(ld, LOAD_NO_PATTERNS, "pattern count 0");
+  if (m.song_length == 0 || m.song_length > 256)
+    return fail(ld, LOAD_BAD_SONG_LENGTH, "song length %u (must be 1..256)", m.song_length);
+
+  uint32_t highest = 0;
+  for (uint32_t k = 0; k < m.song_length; ++k) highest = m.order_table[k] > highest ? m.order_table[k] : highest;
+  ld.highest_pattern = highest;
+  if (highest + 1 > m.pattern_count) m.pattern_count = static_cast<uint16_t>(highest + 1);
+
+  uint32_t channels = m.header_channel_count;
+  m.channel_count = channels > MAX_CHANNELS ? 0 : channels;
+  if (m.channel_count == 0) return fail(ld, LOAD_BAD_CHANNEL_COUNT, "channel count %u (must be 1..64)", channels);
+
+  ld.instrument_limit = m.instrument_count & 0xFF;
+  // Every stored pattern needs its header; refuse before sizing tables for them.
+  uint64_t header_bytes = uint64_t{ld.file_pattern_count} * PATTERN_HEADER_BYTES;
+  if (header_bytes > source_remaining(ld.src))
+    return fail(ld, LOAD_CUT_SHORT, "cut short: no room for the headers of %u patterns", ld.file_pattern_count);
+  return true;
+}
+
+}  // namespace
+
+uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src, platform::Heap* song_heap,
+                 LoadError* why) {
+  module_clear(m);
+  std::memset(song_title, 0, SONG_TITLE_BYTES);
+  if (why) *why = LoadError{LOAD_OK, ""};
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0};
+
+  if (!source_open(src)) return fail(ld, LOAD_NO_SOURCE, "cannot open the song source");
+  ld.sample_data_budget = src.data_size;
+  if (!load_header(ld, song_title) || !allocate_song_block(ld)) return 0;
+
+  set_bpm(m, m.default_bpm);
+  m.global_volume = 64;
+  m.speed = m.default_tempo;
+  if (!load_patterns(ld)) return 0;
+
+  // Playback begins at order 0, row 0 when the first row starts.
+  m.tick_samples_left = 0;
+  m.tick = 0;
+  m.pattern_delay = 0;
+  m.next_order = 0;
+  m.next_row = 0;
+
+  if (!load_instruments(ld)) return 0;
+  return 1;
+}
+
+}  // namespace xm

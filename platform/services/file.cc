@@ -1,0 +1,53 @@
+// Read-only files over POSIX descriptors.
+#include "platform/services/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileHandle file_open_read(const char* path) {
+  if (!path) return INVALID_FILE;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return INVALID_FILE;
+  struct stat st;
+  // CreateFileA without backup semantics refuses directories; open() would not.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return INVALID_FILE;
+  }
+  return fd;
+}
+
+bool file_set_pointer(FileHandle file, uint32_t offset) {
+  if (file < 0) return false;
+  return ::lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+uint32_t file_read(FileHandle file, void* dest, uint32_t byte_count) {
+  if (file < 0) return 0;
+  auto* out = static_cast<char*>(dest);
+  uint32_t done = 0;
+  while (done < byte_count) {
+    ssize_t n = ::read(static_cast<int>(file), out + done, byte_count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return done;
+}
+
+uint32_t file_size(FileHandle file) {
+  struct stat st;
+  if (file < 0 || ::fstat(static_cast<int>(file), &st) != 0) return 0;
+  if (st.st_size > static_cast<off_t>(0xFFFFFFFFu)) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(st.st_size);
+}
+
+void file_close(FileHandle file) {
+  if (file >= 0) ::close(static_cast<int>(file));
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Patterns: the stored ones with their packed cells, then the empty patterns
+// that the order table needs beyond them.
+#include "player/loader/load_steps.h"
+#include "player/model/song_heap.h"
+
+namespace xm {
+namespace {
+
+constexpr uint32_t MAX_ROWS = 256;
+constexpr uint16_t CREATED_PATTERN_ROWS = 64;
+constexpr uint8_t MASK_FLAG = 0x80;
+
+// One cell: a mask byte and the fields it names, or a note and four bytes.
+bool read_cell(Loader& ld, Cell& cell) {
+  uint8_t b;
+  if (!read_all(ld, &b, 1)) return false;
+  if (!(b & MASK_FLAG)) {
+    uint8_t rest[4];
+    if (!read_all(ld, rest, sizeof rest)) return false;
+    cell = Cell{b, rest[0], rest[1], rest[2], rest[3]};
+    return true;
+  }
+  uint8_t* fields[] = {&cell.note, &cell.instrument, &cell.volume_byte, &cell.effect, &cell.param};
+  for (int bit = 0; bit < 5; ++bit)
+    if ((b & (1 << bit)) && !read_all(ld, fields[bit], 1)) return false;
+  return true;
+}
+
+bool load_stored_pattern(Loader& ld, uint32_t number) {
+  Module& m = ld.m;
+  Pattern& pattern = m.patterns[number];
+  uint8_t head[9];
+  if (!read_all(ld, head, sizeof head)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
+  pattern.row_count = le16(head + 5);
+  pattern.packed_size = le16(head + 7);
+  if (pattern.packed_size == 0) return true;  // no data follows; cells stay null
+  if (pattern.row_count == 0 || pattern.row_count > MAX_ROWS)
+    return fail(ld, LOAD_BAD_ROW_COUNT, "pattern %u has %u rows (must be 1..256)", number, pattern.row_count);
+
+  // Every cell takes at least one byte, whatever the packed size claims.
+  uint32_t cell_count = pattern.row_count * m.channel_count;
+  if (cell_count > source_remaining(ld.src)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
+  pattern.cells = static_cast<Cell*>(song_alloc(ld.heap, cell_count * sizeof(Cell)));
+  if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", number);
+
+  for (uint32_t k = 0; k < cell_count; ++k) {
+    Cell& cell = pattern.cells[k];
+    if (!read_cell(ld, cell)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
+    if (cell.instrument > ld.instrument_limit) cell.instrument = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool load_patterns(Loader& ld) {
+  Module& m = ld.m;
+  for (uint32_t p = 0; p < ld.file_pattern_count; ++p)
+    if (!load_stored_pattern(ld, p)) return false;
+
+  for (uint32_t p = ld.file_pattern_count; p <= ld.highest_pattern; ++p) {
+    Pattern& pattern = m.patterns[p];
+    pattern.row_count = CREATED_PATTERN_ROWS;
+    pattern.packed_size = 0;
+    pattern.cells = static_cast<Cell*>(song_alloc(ld.heap, CREATED_PATTERN_ROWS * m.channel_count * sizeof(Cell)));
+    if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", p);
+  }
+  return true;
+}
+
+}  // namespace xm

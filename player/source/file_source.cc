@@ -1,0 +1,69 @@
+// File source: reads through file_cache, one 8 KB-aligned block of the file.
+// A read takes what it can from the cached block, reads every whole block up
+// to the last 8 KB boundary of the range straight into the destination, then
+// caches the block holding the tail (even when nothing of it is wanted yet).
+#include <algorithm>
+#include <cstring>
+
+#include "player/source/source.h"
+
+namespace xm {
+namespace {
+
+constexpr uint64_t BLOCK_MASK = ~uint64_t{FILE_CACHE_BYTES - 1};
+
+bool file_open(SongSource& src) {
+  src.file = platform::file_open_read(reinterpret_cast<const char*>(src.source_base));
+  src.source_size = 0xFFFFFFFFu;
+  src.source_base = FILE_CACHE_EMPTY;
+  src.cache_bytes = 0;
+  src.data_size = platform::file_size(src.file);
+  return src.file != platform::INVALID_FILE;
+}
+
+uint32_t read_at(SongSource& src, uint32_t offset, void* dest, uint32_t byte_count) {
+  if (!platform::file_set_pointer(src.file, offset)) return 0;
+  return platform::file_read(src.file, dest, byte_count);
+}
+
+uint32_t file_read(SongSource& src, void* dest, uint32_t byte_count) {
+  auto* out = static_cast<uint8_t*>(dest);
+  uint32_t delivered = 0;
+  while (byte_count > 0) {
+    int64_t d = int64_t{src.read_position} - static_cast<int64_t>(src.source_base);
+    if (d >= 0 && d < FILE_CACHE_BYTES) {
+      auto offset = static_cast<uint32_t>(d);
+      uint32_t n = std::min(byte_count, FILE_CACHE_BYTES - offset);
+      // Past the end of the file the cache holds nothing; those bytes are not delivered.
+      uint32_t valid = src.cache_bytes > offset ? std::min(n, src.cache_bytes - offset) : 0;
+      std::memcpy(out, src.file_cache + offset, valid);
+      delivered += valid;
+      out += n;
+      src.read_position += n;
+      byte_count -= n;
+      if (byte_count == 0) break;
+    }
+    uint64_t boundary = (uint64_t{src.read_position} + byte_count) & BLOCK_MASK;
+    if (boundary > src.read_position) {
+      auto n = static_cast<uint32_t>(boundary - src.read_position);
+      delivered += read_at(src, src.read_position, out, n);
+      out += n;
+      src.read_position += n;
+      byte_count -= n;
+    }
+    src.source_base = src.read_position & BLOCK_MASK;
+    src.cache_bytes = read_at(src, static_cast<uint32_t>(src.source_base), src.file_cache, FILE_CACHE_BYTES);
+  }
+  return delivered;
+}
+
+void file_close(SongSource& src) {
+  platform::file_close(src.file);
+  src.file = platform::INVALID_FILE;
+}
+
+}  // namespace
+
+const SourceOps FILE_SOURCE = {file_open, file_read, file_close};
+
+}  // namespace xm
