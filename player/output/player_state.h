@@ -18,10 +18,7 @@ constexpr uint32_t BLOCK_COUNT = 16;
 constexpr uint32_t OUTPUT_RATE = 48000;  // frames per second
 constexpr uint32_t UNITY_VOLUME = 32768;
 
-// Play flags.
-constexpr uint32_t SRC_RESOURCE = 0;
-constexpr uint32_t SRC_MEMORY = 1;
-constexpr uint32_t SRC_FILE = 2;
+// Play flags beside the source kind (SRC_* in player/source/source.h).
 constexpr uint32_t FLAG_NO_LOOP = 8;
 constexpr uint32_t FLAG_START_PAUSED = 16;
 

@@ -2,6 +2,7 @@
 // position, patterns without cells, rows beyond a pattern, the end of a song
 // that does not loop, and jumps requested from another thread.
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +24,9 @@ struct Position {
 };
 
 std::string describe(const std::vector<Position>& ps) {
-  std::string s;
-  for (const Position& p : ps) s += "(" + std::to_string(p.order) + "," + std::to_string(p.row) + ")";
-  return s;
+  std::ostringstream s;
+  for (const Position& p : ps) s << "(" << p.order << "," << p.row << ")";
+  return s.str();
 }
 
 // The position of every row start among the next `ticks` ticks.

@@ -1,0 +1,6 @@
+# Sequencer, block render and offline render tests.
+xmas_add_test(sequencer_test
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/sequencer_position_test.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/sequencer_row_test.cc
+  LIBS xmplayer_model xmplayer_sequencer xmplayer_voice xmas_platform_services)
