@@ -1,0 +1,104 @@
+// The demo's spine: start-up in its fixed order, the frame loop, and the shutdown.
+#include "demo/demo.h"
+
+#include <cstdio>
+
+#include "demo/assets.h"
+#include "demo/music.h"
+#include "demo/scene.h"
+#include "demo/sprite_numbers.h"
+#include "platform/display/display.h"
+#include "platform/display/win32_stand_ins.h"
+
+namespace demo {
+namespace {
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+
+struct ProgramState {
+  int fullscreen;
+  int last_event;  // written only in windowed mode
+  Scene scene;
+};
+
+ProgramState state;
+
+void report_no_display() {
+  std::fputs("xmas-demo: no display could be opened (DISPLAY and WAYLAND_DISPLAY unset or unreachable); "
+             "run ./run-demo, which runs the demo under Xvfb and saves a screenshot\n",
+             stderr);
+}
+
+// Yes: the exclusive full screen; No: the centred window with a surface filling its client area.
+bool open_display(int answer) {
+  using namespace platform;
+  display_init();
+  rotated_sprite_init();
+  if (answer == IDYES) {
+    state.fullscreen = 1;
+    return fullscreen_open(SCREEN_WIDTH, SCREEN_HEIGHT, 32, TITLE) != 0;
+  }
+  state.fullscreen = 0;
+  if (window_open(0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, TITLE, WINDOW_TITLE_AND_CLOSE | WINDOW_CENTRED) == 0)
+    return false;
+  return window_surface_open(window_handle(0), 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, 0) != 0;
+}
+
+void load_pictures() {
+  using namespace platform;
+  enable_jpeg_decoding();
+  enable_png_decoding();
+  sprite_load(SPRITE_BACKGROUND, asset_background_jpg, 0);
+  sprite_load(SPRITE_SNOWFLAKE, asset_snowflake_bmp, LOAD_AS_TEXTURE);
+  rotated_sprite_create(ROTATED_SNOWFLAKE, SPRITE_SNOWFLAKE);
+  for (int frame = 0; frame < FIGURE_FRAMES; ++frame)
+    sprite_load(SPRITE_FIGURE_FIRST + frame, figure_pictures[frame], 0);
+  for (int n = SPRITE_FIGURE_FIRST; n < SPRITE_FIGURE_FIRST + FIGURE_FRAMES; ++n)
+    sprite_color_key(n, rgb(204, 255, 255));
+}
+
+void run_frame_loop() {
+  using namespace platform;
+  for (;;) {
+    scene_draw(state.scene);
+    figure_advance(state.scene);
+    if (state.fullscreen == 0) state.last_event = poll_window_event();
+    present_frame();
+    if (GetAsyncKeyState(VK_ESCAPE) != 0 || state.last_event == EVENT_CLOSE) return;
+  }
+}
+
+// Music first, so that it stops before the display and the window go away.
+int shut_down(int exit_code) {
+  stop_music();
+  platform::platform_shutdown();
+  return exit_code;
+}
+
+}  // namespace
+
+int run_demo() {
+  using namespace platform;
+  state = ProgramState{};
+  if (platform_init() == 0) {
+    report_no_display();
+    return 1;
+  }
+  const int answer = message_box(TITLE, QUESTION, MB_YESNOCANCEL);
+  // Cancel, Escape in the box, closing it, or a box that could not be shown at all: nothing more is done.
+  if (answer != IDYES && answer != IDNO) return shut_down(0);
+  if (!open_display(answer)) {
+    report_no_display();
+    return shut_down(1);
+  }
+  load_pictures();
+  scene_init(state.scene);
+  state.scene.figure_frame = 0;
+  state.scene.figure_time = timeGetTime();
+  start_music();
+  run_frame_loop();
+  return shut_down(0);
+}
+
+}  // namespace demo

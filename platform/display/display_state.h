@@ -1,0 +1,55 @@
+// The display layer's shared state: the chosen back end, the back buffer and the sprite tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/display/frame_limiter.h"
+#include "platform/display/picture.h"
+#include "platform/display/renderer.h"
+
+namespace platform {
+
+constexpr int SPRITE_SLOTS = 256;
+constexpr int ROTATED_SPRITE_SLOTS = 64;
+constexpr int WINDOWED_FRAMES_PER_SECOND = 61;
+
+struct Sprite {
+  bool loaded = false;
+  bool texture = false;   // loaded with LOAD_AS_TEXTURE
+  uint32_t key = 0;       // 0x00RRGGBB; black unless changed
+  Picture picture;
+};
+
+struct RotatedSprite {
+  bool exists = false;
+  int sprite = 0;
+  int degrees = 0;        // reduced, sign kept
+  Rotation rotation;
+};
+
+struct DisplayState {
+  const DisplayBackend* backend = nullptr;
+  bool backend_ready = false;
+  bool display_ready = false;
+  bool rotation_ready = false;
+  bool jpeg_enabled = false;
+  bool png_enabled = false;
+  bool fullscreen = false;
+  bool window_open = false;
+  bool in_batch = false;
+  std::vector<uint32_t> back_buffer;
+  Surface surface;        // views back_buffer once a display or window surface is open
+  FrameLimiter limiter{WINDOWED_FRAMES_PER_SECOND};
+  std::array<Sprite, SPRITE_SLOTS> sprites;
+  std::array<RotatedSprite, ROTATED_SPRITE_SLOTS> rotated;
+};
+
+DisplayState& display_state();
+
+// The back buffer as drawn so far (empty before a display or window surface is open).
+Surface back_buffer();
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// The headless back end: no window, no screen; records what the display layer asks for.
+#include "platform/display/headless/headless_backend.h"
+
+#include <deque>
+
+#include "platform/display/backend.h"
+#include "platform/display/display.h"
+
+namespace platform {
+namespace {
+
+struct HeadlessState {
+  bool reachable = true;
+  int answer = IDNO;
+  bool box_shown = false;
+  bool window = false;
+  bool fullscreen = false;
+  int frames = 0;
+  int escape_at_frame = -1;  // escape is down from this frame count on
+  bool escape_reported = false;
+  std::deque<int> events;
+};
+HeadlessState headless_state;
+int native_window_token;  // its address stands for the window handle
+
+bool init() { return headless_state.reachable; }
+void shutdown() {}
+int message_box(const char*, const char*) {
+  headless_state.box_shown = true;
+  return headless_state.answer;
+}
+bool open_fullscreen(int, int, const char*) { return headless_state.fullscreen = true; }
+bool open_window(int, int, const char*, bool, int, int) { return headless_state.window = true; }
+void* native_window() { return headless_state.window ? &native_window_token : nullptr; }
+bool attach_surface(int, int, int, int) { return true; }
+int next_event() {
+  if (headless_state.events.empty()) return 0;
+  int event = headless_state.events.front();
+  headless_state.events.pop_front();
+  return event;
+}
+void discard_events() { headless_state.events.clear(); }
+bool present(const uint32_t*, int, int) {
+  ++headless_state.frames;
+  return false;
+}
+bool escape_down() {
+  return headless_state.escape_at_frame >= 0 && headless_state.frames >= headless_state.escape_at_frame;
+}
+bool escape_pressed_since() {
+  if (!escape_down() || headless_state.escape_reported) return false;
+  headless_state.escape_reported = true;
+  return true;
+}
+void close_display() {
+  headless_state.window = false;
+  headless_state.fullscreen = false;
+}
+
+}  // namespace
+
+const DisplayBackend& headless_backend() {
+  static const DisplayBackend backend{
+      "headless",    init,          shutdown,   message_box,    open_fullscreen, open_window,
+      native_window, attach_surface, next_event, discard_events, present,         escape_down,
+      escape_pressed_since, close_display,
+  };
+  return backend;
+}
+
+namespace headless {
+
+void reset() { headless_state = HeadlessState{}; }
+void set_message_box_answer(int answer) { headless_state.answer = answer; }
+void set_display_reachable(bool reachable) { headless_state.reachable = reachable; }
+void queue_event(int event) { headless_state.events.push_back(event); }
+void press_escape_after_frames(int frames) { headless_state.escape_at_frame = headless_state.frames + frames; }
+int presented_frames() { return headless_state.frames; }
+bool message_box_shown() { return headless_state.box_shown; }
+bool window_opened() { return headless_state.window; }
+bool fullscreen_opened() { return headless_state.fullscreen; }
+
+}  // namespace headless
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Controls of the headless back end, which shows nothing and lets tests script the user.
+#pragma once
+
+namespace platform::headless {
+
+// Forgets everything scripted or recorded.
+void reset();
+// What the next message box answers (IDNO unless set; 0 means it cannot be shown).
+void set_message_box_answer(int answer);
+// platform_init fails as it does where no display can be reached.
+void set_display_reachable(bool reachable);
+// An event taken by a later poll_window_event, after those queued before it.
+void queue_event(int event);
+// Escape goes down once `frames` more frames have been presented (0: at once).
+void press_escape_after_frames(int frames);
+
+int presented_frames();
+bool message_box_shown();
+bool window_opened();
+bool fullscreen_opened();
+
+}  // namespace platform::headless

@@ -1,0 +1,204 @@
+// The SDL2 back end: window, full screen, events, message box and presenting; Escape also from the X11 key map.
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/display/backend.h"
+#include "platform/display/display.h"
+
+namespace platform {
+namespace {
+
+struct Sdl2State {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool fullscreen = false;
+  bool vsync = false;
+  int width = 0;
+  int height = 0;
+  Display* x11 = nullptr;  // our own connection, only to read the global key map
+  KeyCode escape_keycode = 0;
+};
+Sdl2State sdl;
+std::atomic<bool> escape_latch{false};
+
+// Sees every event as SDL queues it, so a press is noticed even while the queue is read one event a pass.
+int watch_escape(void*, SDL_Event* event) {
+  if (event->type == SDL_KEYDOWN && event->key.keysym.scancode == SDL_SCANCODE_ESCAPE) escape_latch = true;
+  return 1;
+}
+
+bool init() {
+  // Ctrl+C and SIGTERM must end the program even in full screen, where close requests are ignored.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // Only events that matter stay in the queue, which the demo reads one per frame.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_KEYUP})
+    SDL_EventState(type, SDL_IGNORE);
+  escape_latch = false;
+  SDL_AddEventWatch(watch_escape, nullptr);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    sdl.x11 = XOpenDisplay(nullptr);
+    if (sdl.x11 != nullptr) sdl.escape_keycode = XKeysymToKeycode(sdl.x11, XK_Escape);
+  }
+  return true;
+}
+
+void close_display() {
+  if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
+  if (sdl.fullscreen) SDL_ShowCursor(SDL_ENABLE);
+  Display* x11 = sdl.x11;
+  KeyCode escape = sdl.escape_keycode;
+  sdl = Sdl2State{};
+  sdl.x11 = x11;
+  sdl.escape_keycode = escape;
+}
+
+void shutdown() {
+  close_display();
+  SDL_DelEventWatch(watch_escape, nullptr);
+  if (sdl.x11 != nullptr) XCloseDisplay(sdl.x11);
+  sdl = Sdl2State{};
+  SDL_Quit();
+}
+
+int message_box(const char* title, const char* text) {
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
+      {0, IDNO, "No"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
+  };
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  box.title = title;
+  box.message = text;
+  box.numbuttons = 3;
+  box.buttons = buttons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return 0;
+  return pressed == IDYES || pressed == IDNO ? pressed : IDCANCEL;  // closing the box is Cancel
+}
+
+bool make_renderer(Uint32 flags) {
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
+  if (sdl.renderer == nullptr) return false;
+  SDL_RendererInfo info;
+  sdl.vsync = SDL_GetRendererInfo(sdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sdl.width,
+                                  sdl.height);
+  return sdl.texture != nullptr;
+}
+
+bool open_fullscreen(int width, int height, const char* title) {
+  sdl.width = width;
+  sdl.height = height;
+  sdl.fullscreen = true;
+  sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_FULLSCREEN);
+  if (sdl.window == nullptr) {
+    // No such mode: the desktop's own, showing the picture scaled with its aspect kept.
+    sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  if (sdl.window == nullptr) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (!make_renderer(SDL_RENDERER_PRESENTVSYNC)) {
+    close_display();
+    return false;
+  }
+  // When the mode granted is not exactly the one asked for, scale with the aspect kept.
+  SDL_RenderSetLogicalSize(sdl.renderer, width, height);
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+bool open_window(int client_width, int client_height, const char* title, bool centred, int x, int y) {
+  sdl.width = client_width;
+  sdl.height = client_height;
+  int px = centred ? SDL_WINDOWPOS_CENTERED : x, py = centred ? SDL_WINDOWPOS_CENTERED : y;
+  // Not resizable: the window manager offers no maximise, only the close box (and what it insists on).
+  sdl.window = SDL_CreateWindow(title, px, py, client_width, client_height, SDL_WINDOW_HIDDEN);
+  if (sdl.window == nullptr) return false;
+  SDL_Rect desktop;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(sdl.window), &desktop) == 0) {
+    SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right);
+    const int frame_width = client_width + left + right, frame_height = client_height + top + bottom;
+    if (frame_width > desktop.w || frame_height > desktop.h) {
+      // Too big for the screen: the frame is cut to it and placed at its top-left corner.
+      SDL_SetWindowPosition(sdl.window, desktop.x + left, desktop.y + top);
+      SDL_SetWindowSize(sdl.window, std::min(client_width, desktop.w - left - right),
+                        std::min(client_height, desktop.h - top - bottom));
+    }
+  }
+  SDL_ShowWindow(sdl.window);
+  return true;
+}
+
+void* native_window() { return sdl.window; }
+
+bool attach_surface(int x, int y, int width, int height) {
+  if (x != 0 || y != 0 || width != sdl.width || height != sdl.height) return false;
+  return make_renderer(0);
+}
+
+int next_event() {
+  SDL_Event event;
+  if (SDL_PollEvent(&event) == 0) return 0;
+  if (event.type == SDL_QUIT) return EVENT_CLOSE;
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return EVENT_CLOSE;
+  return 0;
+}
+
+void discard_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+  }
+}
+
+bool present(const uint32_t* pixels, int width, int height) {
+  if (sdl.renderer == nullptr) return false;
+  SDL_UpdateTexture(sdl.texture, nullptr, pixels, width * 4);
+  SDL_RenderClear(sdl.renderer);
+  if (sdl.fullscreen) {
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+  } else {
+    const SDL_Rect whole{0, 0, width, height};  // one to one; a window cut to the screen shows the top-left
+    SDL_RenderCopy(sdl.renderer, sdl.texture, &whole, &whole);
+  }
+  SDL_RenderPresent(sdl.renderer);
+  return sdl.fullscreen && sdl.vsync;
+}
+
+bool escape_down() {
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  if (keys != nullptr && keys[SDL_SCANCODE_ESCAPE]) return true;
+  if (sdl.x11 == nullptr || sdl.escape_keycode == 0) return false;
+  char map[32];
+  XQueryKeymap(sdl.x11, map);
+  return (map[sdl.escape_keycode >> 3] >> (sdl.escape_keycode & 7)) & 1;
+}
+
+bool escape_pressed_since() { return escape_latch.exchange(false); }
+
+}  // namespace
+
+const DisplayBackend& sdl2_backend() {
+  static const DisplayBackend backend{
+      "sdl2",          init,         shutdown,      message_box, open_fullscreen, open_window,
+      native_window,   attach_surface, next_event,  discard_events, present,       escape_down,
+      escape_pressed_since, close_display,
+  };
+  return backend;
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+// Numbered sprites and rotated sprites: loading, colour keys and drawing into the back buffer.
+#include <utility>
+
+#include "platform/display/display.h"
+#include "platform/display/display_state.h"
+
+namespace platform {
+namespace {
+
+Sprite* sprite_at(int number) {
+  if (number < 0 || number >= SPRITE_SLOTS) return nullptr;
+  return &display_state().sprites[number];
+}
+
+RotatedSprite* rotated_at(int number) {
+  if (number < 0 || number >= ROTATED_SPRITE_SLOTS) return nullptr;
+  return &display_state().rotated[number];
+}
+
+// 0x00BBGGRR as rgb() builds it, to the 0x00RRGGBB of our pixels.
+uint32_t pixel_from_rgb(uint32_t colour) {
+  return (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+}
+
+Image image_of(const Sprite& sprite) {
+  return {sprite.picture.pixels.data(), sprite.picture.width, sprite.picture.height};
+}
+
+bool decode_any(const uint8_t* bytes, size_t byte_count, Picture* picture) {
+  const DisplayState& state = display_state();
+  switch (picture_format(bytes, byte_count)) {
+    case PictureFormat::bmp: return decode_bmp(bytes, byte_count, picture);
+    case PictureFormat::jpeg: return state.jpeg_enabled && decode_jpeg(bytes, byte_count, picture);
+    case PictureFormat::png: return state.png_enabled && decode_png(bytes, byte_count, picture);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void enable_jpeg_decoding() { display_state().jpeg_enabled = true; }
+void enable_png_decoding() { display_state().png_enabled = true; }
+
+int sprite_load_bytes(int number, const void* data, size_t byte_count, int mode) {
+  Sprite* sprite = sprite_at(number);
+  if (sprite == nullptr) return 0;
+  *sprite = Sprite{};  // a failed load leaves the number empty
+  if (data == nullptr) return 0;
+  Picture picture;
+  if (!decode_any(static_cast<const uint8_t*>(data), byte_count, &picture)) return 0;
+  sprite->picture = std::move(picture);
+  sprite->texture = (mode & LOAD_AS_TEXTURE) != 0;
+  sprite->loaded = true;
+  return 1;
+}
+
+int sprite_load(int number, const void* address, int mode) {
+  if (address == nullptr) return sprite_load_bytes(number, nullptr, 0, mode);
+  const auto* bytes = static_cast<const uint8_t*>(address);
+  // Only the start is known: each format's own structure says where the picture ends. The format test
+  // reads no further than the shortest signature can tell apart.
+  size_t extent = 0;
+  if (bytes[0] == 'B') {
+    if (bytes[1] == 'M') extent = bmp_extent(bytes);
+  } else if (bytes[0] == 0xFF) {
+    if (bytes[1] == 0xD8 && bytes[2] == 0xFF) extent = jpeg_extent(bytes);
+  } else if (bytes[0] == 0x89 && picture_format(bytes, 8) == PictureFormat::png) {
+    extent = png_extent(bytes);
+  }
+  return sprite_load_bytes(number, address, extent, mode);
+}
+
+int rotated_sprite_create(int number, int sprite_number) {
+  RotatedSprite* rotated = rotated_at(number);
+  const Sprite* sprite = sprite_at(sprite_number);
+  if (rotated == nullptr) return 0;
+  *rotated = RotatedSprite{};
+  if (!display_state().rotation_ready || sprite == nullptr || !sprite->loaded || !sprite->texture) return 0;
+  rotated->exists = true;
+  rotated->sprite = sprite_number;
+  return 1;
+}
+
+void sprite_color_key(int number, uint32_t colour) {
+  if (Sprite* sprite = sprite_at(number)) sprite->key = pixel_from_rgb(colour);
+}
+
+void sprite_draw(int number, int x, int y) {
+  const Sprite* sprite = sprite_at(number);
+  if (sprite != nullptr && sprite->loaded) draw_opaque(display_state().surface, image_of(*sprite), x, y);
+}
+
+void sprite_draw_keyed(int number, int x, int y) {
+  const Sprite* sprite = sprite_at(number);
+  if (sprite != nullptr && sprite->loaded)
+    draw_keyed(display_state().surface, image_of(*sprite), sprite->key, x, y);
+}
+
+void rotated_batch_begin() { display_state().in_batch = true; }
+void rotated_batch_end() { display_state().in_batch = false; }
+
+void rotated_sprite_angle(int number, int degrees, int mode) {
+  RotatedSprite* rotated = rotated_at(number);
+  if (rotated == nullptr || !rotated->exists || mode != ROTATE_ABSOLUTE) return;
+  rotated->degrees = reduce_angle(degrees);
+  rotated->rotation = rotation_for_degrees(rotated->degrees);
+}
+
+void rotated_sprite_draw(int number, int x, int y, int opacity) {
+  const RotatedSprite* rotated = rotated_at(number);
+  if (rotated == nullptr || !rotated->exists) return;
+  const Sprite* sprite = sprite_at(rotated->sprite);
+  if (!sprite->loaded) return;
+  draw_rotated(display_state().surface, image_of(*sprite), sprite->key, x, y, rotated->rotation, opacity);
+}
+
+}  // namespace platform
