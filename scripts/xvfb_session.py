@@ -1,0 +1,120 @@
+"""Drives xmas-demo on a private Xvfb screen: answers its question, presses keys, takes screenshots.
+
+Used by ./run-demo when there is no display and by the end-to-end tests.
+"""
+import os
+import re
+import subprocess
+import time
+
+TITLE = "Merry Xmas - Code: Rulk aka Helmrik Gaspo"
+BUTTONS = {"yes": 0, "no": 1, "cancel": 2}
+
+
+class XvfbSession:
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        read_end, write_end = os.pipe()
+        # -displayfd makes Xvfb pick a free display number and report it once it accepts clients.
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as report:
+            number = report.readline().strip()
+        if not number:
+            self.server.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.demo = None
+
+    def close(self):
+        if self.demo is not None and self.demo.poll() is None:
+            self.demo.kill()
+            self.demo.wait()
+        self.server.terminate()
+        self.server.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def run(self, args, **kw):
+        return subprocess.run(args, env=self.env, check=True, **kw)
+
+    def start_demo(self, executable):
+        self.demo = subprocess.Popen([executable], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self.demo
+
+    def windows(self):
+        """Top-level windows as dicts of id, name, width, height, x, y."""
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True,
+                             text=True).stdout
+        found = []
+        for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(.*)":.*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', out, re.M):
+            found.append(dict(id=m.group(1), name=m.group(2), width=int(m.group(3)), height=int(m.group(4)),
+                              x=int(m.group(5)), y=int(m.group(6))))
+        return found
+
+    def wait_window(self, accept, timeout=10.0):
+        """The first window for which accept(window) holds, or None after timeout."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for window in self.windows():
+                if accept(window):
+                    return window
+            if self.demo is not None and self.demo.poll() is not None:
+                return None
+            time.sleep(0.05)
+        return None
+
+    def wait_question(self, timeout=10.0):
+        return self.wait_window(lambda w: w["name"] == TITLE and w["width"] < 600, timeout)
+
+    def wait_scene(self, timeout=10.0):
+        return self.wait_window(lambda w: w["name"] == TITLE and w["width"] >= 800, timeout)
+
+    def screenshot(self, path, window=None):
+        self.run(["import", "-window", window["id"] if window else "root", path])
+
+    def answer(self, box, choice):
+        """Clicks Yes, No or Cancel in the question box, found in a picture of the box."""
+        from PIL import Image  # only the drivers that click need it
+
+        shot = "/tmp/xmas-question-%d.png" % os.getpid()
+        self.screenshot(shot, box)
+        image = Image.open(shot).convert("RGB")
+        os.unlink(shot)
+        w, h = image.size
+        background = image.getpixel((1, 1))
+        # The buttons are the lowest row holding exactly three long runs of non-background pixels.
+        for y in range(h - 1, -1, -1):
+            runs, start = [], None
+            for x in range(w + 1):
+                inside = x < w and image.getpixel((x, y)) != background
+                if inside and start is None:
+                    start = x
+                elif not inside and start is not None:
+                    if x - start >= 30:
+                        runs.append((start, x))
+                    start = None
+            if len(runs) == 3:
+                left, right = runs[BUTTONS[choice]]
+                self.run(["xdotool", "mousemove", str(box["x"] + (left + right) // 2), str(box["y"] + y - 6),
+                          "click", "1"])
+                return
+        raise RuntimeError("no buttons found in the question box")
+
+    def key(self, name, window=None):
+        if window is not None:
+            self.run(["xdotool", "windowfocus", "--sync", str(int(window["id"], 16))])
+        self.run(["xdotool", "key", name])
+
+    def wait_exit(self, timeout):
+        try:
+            return self.demo.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
