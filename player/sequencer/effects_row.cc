@@ -1,5 +1,4 @@
-// Effect-column handlers for the first tick of a row: they mostly remember
-// their parameter for the later ticks, and act here when they act once per row.
+// Effect-column handlers for the first tick of a row.
 #include "player/sequencer/effects_handlers.h"
 #include "player/sequencer/effects_shared.h"
 #include "player/voice/voice.h"

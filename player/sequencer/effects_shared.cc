@@ -108,8 +108,9 @@ void delayed_note_start(Channel& ch, const Cell& cell, Module& m, RowContext& ct
   if ((ch.wave_control & 0x0C) == 0) ch.vibrato_pos = 0;
   if ((ch.wave_control & 0xC0) == 0) ch.tremolo_pos = 0;
   ch.period = ch.note_period;
-  // No UPD_PANNING: the panning restored on the row's first tick stays.
-  ch.update_flags = UPD_PITCH | UPD_VOLUME | UPD_TRIGGER;
+  // No UPD_PANNING of its own: the panning restored on the row's first tick
+  // stays, rather than the sample's default.
+  ch.update_flags |= UPD_PITCH | UPD_VOLUME | UPD_TRIGGER;
   volume_column_row(ch, cell, cell.volume_byte, m, ctx);
 }
 

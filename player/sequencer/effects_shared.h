@@ -1,6 +1,4 @@
-// Routines that the first-tick and later-tick effect handlers share: the
-// vibrato/tremolo wave, tone portamento, tremor, volume slide, retrigger,
-// delayed note start and set envelope position.
+// Routines both first-tick and later-tick effect handlers use: waves, slides, retrigger, note delay, Lxx.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,11 @@
-// The volume column: its first-tick and later-tick work. Nothing here clamps;
-// channel_update clamps what reaches the voice.
+// The volume column on the first and the later ticks of a row.
 #include "player/sequencer/effects.h"
 #include "player/sequencer/effects_shared.h"
 
 namespace xm {
 
+// Volume and panning may leave their nominal ranges; channel_update clamps
+// what reaches the voice.
 void volume_column_row(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&) {
   int32_t y = v & 15;
   switch (v >> 4) {

@@ -1,5 +1,4 @@
-// A channel with its voice pair, instrument and sample, set up for calling
-// effect handlers directly.
+// Test fixture: a channel, voices, instrument and sample for calling effect handlers directly.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,6 +1,4 @@
-// Tests of the first-tick effect handlers: parameter memories, values set
-// once per row, fine slides, positions, speed and tempo, sample offset,
-// note delay and fine-tune.
+// Tests of the first-tick effect handlers, called directly.
 #include <gtest/gtest.h>
 
 #include <cstdint>

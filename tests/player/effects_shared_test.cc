@@ -1,5 +1,4 @@
-// Tests of the routines shared by the effect handlers: waves, tone
-// portamento, tremor, volume slide, retrigger volumes, envelope position.
+// Tests of the routines the effect handlers share.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// Effects on whole rows: short modules written with the XM writer, loaded,
-// and played tick by tick through the sequencer, checking channel state.
+// Tests of effects on whole rows of small written modules played through the sequencer.
 #include <gtest/gtest.h>
 
 #include <array>

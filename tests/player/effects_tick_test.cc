@@ -1,5 +1,4 @@
-// Tests of the later-tick effect handlers and the volume column: arpeggio,
-// portamento floors, slides, retriggers, note cut and the delayed note start.
+// Tests of the later-tick effect handlers and the volume column, called directly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
