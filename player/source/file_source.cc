@@ -31,7 +31,8 @@ uint32_t file_read(SongSource& src, void* dest, uint32_t byte_count) {
   uint32_t delivered = 0;
   while (byte_count > 0) {
     int64_t d = int64_t{src.read_position} - static_cast<int64_t>(src.source_base);
-    if (d >= 0 && d < FILE_CACHE_BYTES) {
+    // The empty cache holds nothing, also for a first read that does not start at 0.
+    if (src.source_base != FILE_CACHE_EMPTY && d >= 0 && d < FILE_CACHE_BYTES) {
       auto offset = static_cast<uint32_t>(d);
       uint32_t n = std::min(byte_count, FILE_CACHE_BYTES - offset);
       // Past the end of the file the cache holds nothing; those bytes are not delivered.
