@@ -48,13 +48,14 @@ bool decode(png_structp png, png_infop info, MemoryReader* reader, Picture* pict
   png_get_IHDR(png, info, &width, &height, &depth, &colour_type, &interlace, nullptr, nullptr);
   if (!picture_size_allowed(width, height)) return false;
 
-  // No gamma, chromaticity or profile handling is set up, so the stored values come through unchanged;
-  // transparency (tRNS) is not expanded because alpha is dropped anyway.
+  // No gamma, chromaticity or profile handling is set up, so the stored values come through unchanged.
+  // Palette expansion turns a tRNS chunk into alpha, which is dropped like any other alpha.
+  const bool has_alpha = (colour_type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
   if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colour_type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (depth == 16) png_set_strip_16(png);
   if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (colour_type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+  if (has_alpha) png_set_strip_alpha(png);
   // Little-endian 0x00RRGGBB is B, G, R, X in memory.
   png_set_bgr(png);
   png_set_filler(png, 0, PNG_FILLER_AFTER);
