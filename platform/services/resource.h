@@ -8,6 +8,10 @@
 //   extern "C" const uint64_t music_xm_size;
 //   static const platform::ResourceRegistrar music("MUSIC", 101, music_xm, music_xm_size);
 //
+// A registrar in a static library is dropped by the linker unless something
+// else in its object file is used: keep it in a source of the executable
+// itself, or call register_resource from the program's start.
+//
 // Lookups take the name as a string or an identifier made with
 // int_resource(id), like MAKEINTRESOURCE; names compare case-insensitively.
 // Module handle 0 means this executable, the only module there is.
