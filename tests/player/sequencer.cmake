@@ -4,3 +4,7 @@ xmas_add_test(sequencer_test
     ${CMAKE_CURRENT_SOURCE_DIR}/sequencer_position_test.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/sequencer_row_test.cc
   LIBS xmplayer_model xmplayer_sequencer xmplayer_voice xmas_platform_services)
+xmas_add_test(render_test
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/render_block_test.cc
+  LIBS xmplayer xmas_platform_services)
