@@ -1,0 +1,106 @@
+// player_play, player_stop and player_last_error: building and taking down a song.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/services/heap.h"
+#include "platform/services/thread.h"
+#include "platform/services/wave_out.h"
+#include "player/api/player_instance.h"
+#include "xmplayer.h"
+#include "player/loader/loader.h"
+#include "player/output/render.h"
+#include "player/output/stream_thread.h"
+#include "player/source/source.h"
+
+namespace xm {
+
+namespace {
+
+// Guards play and stop against each other; the streaming thread never takes it.
+std::mutex lifecycle;
+
+// Read by the loader only while a song loads.
+constinit SongSource song_source{};
+
+char last_error[LOAD_ERROR_TEXT_BYTES];
+
+void set_last_error(const char* text) {
+  std::snprintf(last_error, sizeof last_error, "%s", text);
+}
+
+void stop_locked(Playback& pb) {
+  if (pb.stream.exists) {
+    pb.player.exit_flag.store(1, std::memory_order_release);
+    // After the join the thread has either released the song itself (a song
+    // that ended) or left it all to us; either way nothing is released twice.
+    platform::thread_join(pb.stream);
+  }
+  playback_release(pb);
+}
+
+// Everything player_play does after stopping the old song; false on failure,
+// with what was acquired left for the caller's stop.
+bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags) {
+  Player& p = pb.player;
+  source_prepare(song_source, source, size, flags);
+  p.no_loop = (flags & FLAG_NO_LOOP) ? 1 : 0;
+  p.paused.store((flags & FLAG_START_PAUSED) ? 1 : 0, std::memory_order_relaxed);
+  uint32_t unset = 0;
+  p.master_volume.compare_exchange_strong(unset, UNITY_VOLUME, std::memory_order_relaxed);
+
+  // A device that did not open shows when it cannot start, below.
+  bool device_open = platform::wave_out_open(pb.device, OUTPUT_FORMAT);
+
+  p.song_heap = platform::heap_create();
+  if (p.song_heap == nullptr) {
+    set_last_error("cannot create the song's memory");
+    return false;
+  }
+  LoadError why{};
+  uint32_t loaded = xm_load(p.module, p.song_title, song_source, p.song_heap, &why);
+  source_close(song_source);
+  if (loaded == 0) {
+    set_last_error(why.text[0] != '\0' ? why.text : "the module cannot be loaded");
+    return false;
+  }
+  playback_publish_title(pb);
+
+  reset_output(p);
+  playback_prerender(pb);
+  p.exit_flag.store(0, std::memory_order_relaxed);
+  auto* buffer = reinterpret_cast<const uint8_t*>(p.device_buffer);
+  if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
+    set_last_error(device_open ? "the audio device cannot start" : "no audio device");
+    return false;
+  }
+  if (!platform::thread_create(pb.stream, stream_thread, &pb)) {
+    set_last_error("cannot start the streaming thread");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+}  // namespace xm
+
+extern "C" void* player_play(const void* source, uint32_t size, uint32_t flags) {
+  xm::Playback& pb = xm::player_instance();
+  std::lock_guard<std::mutex> hold(xm::lifecycle);
+  xm::stop_locked(pb);
+  xm::last_error[0] = '\0';
+  if (source == nullptr) return nullptr;
+  if (!xm::start_song(pb, source, size, flags)) {
+    xm::stop_locked(pb);
+    return nullptr;
+  }
+  return &pb.device.backend_device;
+}
+
+extern "C" void player_stop(void) {
+  std::lock_guard<std::mutex> hold(xm::lifecycle);
+  xm::stop_locked(xm::player_instance());
+}
+
+extern "C" const char* player_last_error(void) { return xm::last_error; }

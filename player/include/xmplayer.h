@@ -1,0 +1,87 @@
+/* xmplayer.h - the XM module player's programming interface, for C and C++.
+ *
+ * Conventions
+ *  - One song at a time. player_play builds everything a song needs (audio
+ *    device, song memory, loaded module, the first 341 ms of audio, the
+ *    streaming thread); player_stop takes it all down again.
+ *  - Threads: player_play and player_stop (and player_last_error) belong to
+ *    one controlling thread. Every other call may come from any thread at
+ *    any time, also when no song plays. Never call player_stop from inside
+ *    the player's own thread (there is no callback that could).
+ *  - Failures show only in results: player_play returns NULL when anything
+ *    fails, and player_last_error then says why. Nothing is logged.
+ *  - Latency: about 320 ms of audio is always rendered ahead, so pause,
+ *    resume, volume and jump are heard after at most that long, and the
+ *    read-outs describe the audio being heard, not the newest rendered.
+ *  - Output: 48,000 frames per second, 16-bit stereo. A block is 1,024
+ *    frames; levels are the mean absolute sample value of a block, 0..32767.
+ *  - Text: the title holds at most 20 characters, each 32..127.
+ */
+#ifndef XMPLAYER_H
+#define XMPLAYER_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The third argument of player_play: one source kind, plus options. */
+enum {
+  SRC_RESOURCE = 0,      /* neither source bit: a resource of the executable */
+  SRC_MEMORY = 1,        /* a block of memory; tested first, so 3 means memory */
+  SRC_FILE = 2,          /* a file, by path */
+  FLAG_NO_LOOP = 8,      /* stop at the end of the song instead of looping */
+  FLAG_START_PAUSED = 16 /* start in the paused state */
+};
+
+/* Stops whatever plays, then loads and starts a song.
+ *   SRC_MEMORY:   source = address of the module's bytes, size = their count
+ *   SRC_FILE:     source = path (a zero-terminated string), size unused
+ *   SRC_RESOURCE: source = resource name or integer identifier,
+ *                 size = module handle holding it (0 = this executable)
+ * Returns a non-NULL address (of the player's device handle) on success,
+ * NULL on failure. A NULL source only stops the current song and returns
+ * NULL. A song without FLAG_NO_LOOP loops for ever; with it, the song plays
+ * to its end, is heard out, and the player then stops by itself. */
+void* player_play(const void* source, uint32_t size, uint32_t flags);
+
+/* Stops the song and releases everything it held; the read-outs return 0
+ * and the title is empty afterwards. Harmless when nothing plays. */
+void player_stop(void);
+
+/* Output turns silent and the song stands still; the read-outs keep the
+ * moment of the pause. */
+void player_pause(void);
+void player_resume(void);
+
+/* Master volume in 26 steps of 2 dB: 25 (or any larger value) is unity, 0
+ * is silence. Kept from song to song. */
+void player_set_volume(uint32_t step);
+
+/* Continues at row 0 of order position `position` (its low 16 bits) once
+ * the current row has played; a position beyond the song goes to order 0. */
+void player_jump_to_order(uint32_t position);
+
+/* Left level in the high 16 bits, right level in the low 16 bits. */
+uint32_t player_levels(void);
+/* Row in the low 16 bits, order position in the high 16 bits. */
+uint32_t player_row_order(void);
+/* Milliseconds of song rendered (1 ms per 48 frames, counted per tick run). */
+uint32_t player_elapsed_ms(void);
+
+/* Copies the title, zero-terminated, into buffer (at least 24 bytes). */
+char* player_title(char* buffer);
+/* The title as 16-bit characters, zero-terminated (buffer of at least 21). */
+uint16_t* player_title_wide(uint16_t* buffer);
+
+/* Why the last player_play failed, as one short line; "" after a success,
+ * before any play and after a play with a NULL source. The text stays valid
+ * until the next player_play. */
+const char* player_last_error(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* XMPLAYER_H */

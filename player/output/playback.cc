@@ -1,0 +1,80 @@
+// Pre-render, refill, release and the title read-out of a playing song.
+#include "player/output/playback.h"
+
+#include <cstring>
+
+#include "player/output/render.h"
+
+namespace xm {
+
+namespace {
+
+// A silent block; its levels read 0, its position keeps the last one.
+void write_silent_block(Player& p) {
+  std::memset(p.device_buffer[p.next_block], 0, sizeof p.device_buffer[p.next_block]);
+  p.readout_ring[p.next_block].levels.store(0, std::memory_order_relaxed);
+  p.next_block = (p.next_block + 1) % BLOCK_COUNT;
+}
+
+}  // namespace
+
+void playback_refill(Playback& pb) {
+  Player& p = pb.player;
+  if (!pb.song_over) {
+    switch (render_block(p)) {
+      case BlockResult::RENDERED:
+        ++pb.blocks_rendered;
+        break;
+      case BlockResult::SONG_ENDED_AFTER_THIS:
+        ++pb.blocks_rendered;
+        pb.song_over = true;
+        pb.song_end_bytes = pb.blocks_rendered * BLOCK_BYTES;
+        break;
+      case BlockResult::SONG_ENDED_NOTHING:
+        pb.song_over = true;
+        pb.song_end_bytes = pb.blocks_rendered * BLOCK_BYTES;
+        write_silent_block(p);
+        ++pb.blocks_rendered;
+        break;
+    }
+  } else {
+    // The blocks after the end are silence, so whatever the device plays
+    // before the stop is silent.
+    write_silent_block(p);
+    ++pb.blocks_rendered;
+  }
+  platform::wave_out_commit(pb.device);
+}
+
+void playback_prerender(Playback& pb) {
+  pb.blocks_rendered = 0;
+  pb.song_over = false;
+  pb.song_end_bytes = 0;
+  do {
+    playback_refill(pb);
+  } while (pb.player.next_block != 0);
+}
+
+void playback_release(Playback& pb) {
+  Player& p = pb.player;
+  p.next_block = 0;
+  platform::wave_out_close(pb.device);
+  if (p.song_heap != nullptr) {
+    platform::Heap* heap = p.song_heap;
+    p.song_heap = nullptr;
+    platform::heap_destroy(heap);
+    reset_output(p);
+    std::memset(p.song_title, 0, 4);
+    for (auto& word : pb.title_words) word.store(0, std::memory_order_relaxed);
+  }
+}
+
+void playback_publish_title(Playback& pb) {
+  for (size_t i = 0; i < TITLE_WORDS; ++i) {
+    uint32_t word;
+    std::memcpy(&word, pb.player.song_title + 4 * i, 4);
+    pb.title_words[i].store(word, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace xm

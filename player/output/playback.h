@@ -1,0 +1,60 @@
+// The device half of a playing song: the player record, the wave device that
+// loops its device_buffer, the streaming thread, and the lifecycle steps.
+//
+// Block numbers: the device plays device_buffer from byte 0 in an endless
+// loop, so the n-th block ever rendered (pre-render included, counting from
+// 0) is heard while the device position runs through [n * 4096, (n + 1) * 4096),
+// as long as the streaming thread keeps up. That lets the end of a song that
+// does not loop be located in device bytes and played out before the stop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/services/thread.h"
+#include "platform/services/wave_out.h"
+#include "player/output/player_state.h"
+
+namespace xm {
+
+constexpr uint32_t BLOCK_BYTES = BLOCK_FRAMES * 4;  // 16-bit stereo
+constexpr uint32_t DEVICE_BUFFER_BYTES = BLOCK_COUNT * BLOCK_BYTES;
+
+// The device format: 48 kHz, 16-bit stereo PCM.
+constexpr platform::WaveFormat OUTPUT_FORMAT = {platform::WAVE_FORMAT_PCM, 2, OUTPUT_RATE,
+                                                OUTPUT_RATE * 4, 4, 16, 0};
+
+constexpr size_t TITLE_WORDS = SONG_TITLE_BYTES / 4;
+
+struct Playback {
+  Player player;
+  platform::WaveOut device;
+  platform::Thread stream;
+
+  // Written by the thread that renders (the caller of the pre-render, then
+  // the streaming thread).
+  uint32_t blocks_rendered;  // since the loop started
+  bool song_over;            // the end of a song that does not loop was met
+  uint32_t song_end_bytes;   // device position where the song's last block ends
+
+  // The title as the read-outs show it; readable from any thread.
+  std::atomic<uint32_t> title_words[TITLE_WORDS];
+};
+
+// Fills the whole device buffer (blocks 0 to 15) on the calling thread.
+// Blocks after the end of a song that does not loop are silent.
+void playback_prerender(Playback& pb);
+
+// Fills the block the device has just left: the song's next block, or
+// silence once the song is over. Then makes the block visible to the device.
+void playback_refill(Playback& pb);
+
+// Steps shared by a stop and the end of a song: next block 0; the device
+// reset and closed if open; the song heap destroyed and the read-outs and
+// title cleared if a song was loaded. Releases only what exists.
+void playback_release(Playback& pb);
+
+// Copies song_title into the title read-out.
+void playback_publish_title(Playback& pb);
+
+}  // namespace xm

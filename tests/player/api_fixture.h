@@ -1,0 +1,109 @@
+// Fixture for the player interface tests: SDL's disk audio driver, the
+// capture it writes, the offline render of the same song, and waiting.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/output/offline_render.h"
+#include "tests/player/api_songs.h"
+#include "xmplayer.h"
+
+namespace api_test {
+
+// The song rendered without a device, block by block, up to its end when it
+// does not loop (the last block completed with silence, as the player does).
+struct OfflineSong {
+  std::vector<int16_t> samples;  // left, right, ...
+  std::vector<uint32_t> levels;
+  std::vector<uint32_t> row_orders;
+};
+
+inline OfflineSong render_offline(const std::vector<uint8_t>& file, uint32_t flags,
+                                  uint32_t master_volume, size_t max_blocks) {
+  OfflineSong out;
+  auto p = std::make_unique<xm::Player>();
+  p->master_volume.store(master_volume);
+  if (!xm::offline_open(*p, file.data(), static_cast<uint32_t>(file.size()), flags | SRC_MEMORY)) {
+    ADD_FAILURE() << "offline load failed";
+    return out;
+  }
+  for (size_t b = 0; b < max_blocks; ++b) {
+    uint32_t index = p->next_block;
+    int16_t frames[xm::BLOCK_FRAMES][2];
+    xm::BlockResult r = xm::offline_render(*p, frames);
+    if (r == xm::BlockResult::SONG_ENDED_NOTHING) break;
+    out.samples.insert(out.samples.end(), &frames[0][0], &frames[0][0] + 2 * xm::BLOCK_FRAMES);
+    out.levels.push_back(p->readout_ring[index].levels.load());
+    out.row_orders.push_back(p->readout_ring[index].row_order.load());
+    if (r == xm::BlockResult::SONG_ENDED_AFTER_THIS) break;
+  }
+  xm::offline_close(*p);
+  return out;
+}
+
+class PlayerApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capture_path_ = ::testing::TempDir() + "player_api_capture_" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture_path_.c_str(), 1);
+  }
+  void TearDown() override {
+    player_stop();
+    unlink(capture_path_.c_str());
+  }
+
+  static void* play(const std::vector<uint8_t>& file, uint32_t flags = 0) {
+    return player_play(file.data(), static_cast<uint32_t>(file.size()), flags | SRC_MEMORY);
+  }
+
+  static std::string title() {
+    char buffer[24];
+    return player_title(buffer);
+  }
+
+  static void expect_idle(const char* when) {
+    EXPECT_EQ(player_levels(), 0u) << when;
+    EXPECT_EQ(player_row_order(), 0u) << when;
+    EXPECT_EQ(player_elapsed_ms(), 0u) << when;
+    EXPECT_EQ(title(), "") << when;
+    uint16_t wide[21];
+    wide[0] = 0xFFFF;
+    EXPECT_EQ(player_title_wide(wide)[0], 0u) << when;
+  }
+
+  // Polls until done() holds; false after the time-out.
+  static bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  // The 16-bit samples the disk driver received, in order.
+  std::vector<int16_t> capture() const {
+    std::ifstream in(capture_path_, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+  std::string capture_path_;
+};
+
+}  // namespace api_test

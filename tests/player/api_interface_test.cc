@@ -1,0 +1,184 @@
+// Player interface: read-outs, volume steps, jumps, pause at start, titles and failures.
+#include <cmath>
+#include <cstring>
+
+#include "player/api/volume_table.h"
+#include "tests/player/api_fixture.h"
+
+namespace api_test {
+namespace {
+
+TEST(VolumeTable, FollowsTwoDecibelStepsAndSilencesAtStepZero) {
+  EXPECT_EQ(xm::VOLUME_TABLE[0], 1u);
+  for (uint32_t i = 1; i < xm::VOLUME_STEPS; ++i) {
+    auto rule = static_cast<uint32_t>(std::lround(32768.0 * std::pow(10.0, (double(i) - 25) / 10)));
+    EXPECT_EQ(xm::VOLUME_TABLE[i], rule) << "entry " << i;
+  }
+}
+
+TEST_F(PlayerApiTest, ReadOutsAreEmptyWhenNothingPlays) {
+  expect_idle("before any play");
+  player_stop();
+  expect_idle("after a stop with nothing playing");
+  std::vector<uint8_t> song = tone_song({});
+  ASSERT_NE(play(song), nullptr) << player_last_error();
+  EXPECT_EQ(title(), "Test song");
+  EXPECT_NE(player_elapsed_ms(), 0u);
+  player_stop();
+  expect_idle("after a stop");
+  player_stop();
+  expect_idle("after a second stop");
+}
+
+TEST_F(PlayerApiTest, NullSourceOnlyStops) {
+  std::vector<uint8_t> song = tone_song({});
+  ASSERT_NE(play(song), nullptr) << player_last_error();
+  EXPECT_EQ(player_play(nullptr, 0, SRC_MEMORY), nullptr);
+  EXPECT_STREQ(player_last_error(), "");
+  expect_idle("after a play without a source");
+}
+
+TEST_F(PlayerApiTest, ReadOutsDescribeBlockZeroRightAfterPlay) {
+  SongShape shape;
+  shape.bpm = 125;  // 960 frames per tick
+  std::vector<uint8_t> song = tone_song(shape);
+  OfflineSong reference = render_offline(song, 0, 32768, 1);
+  ASSERT_EQ(reference.levels.size(), 1u);
+  player_set_volume(25);
+  ASSERT_NE(play(song), nullptr) << player_last_error();
+  // 16 blocks of 1,024 frames, counted per run of at most one tick: 331, not 341.
+  EXPECT_EQ(player_elapsed_ms(), 331u);
+  EXPECT_EQ(player_levels(), reference.levels[0]);
+  EXPECT_EQ(player_row_order(), reference.row_orders[0]);
+  EXPECT_NE(player_levels(), 0u);
+}
+
+TEST_F(PlayerApiTest, VolumeStepsChooseTheMasterVolumeWhichCarriesOver) {
+  static const struct {
+    uint32_t step;
+    uint32_t master_volume;
+  } cases[] = {
+      {25, 32768}, {26, 32768}, {1000, 32768}, {0xFFFFFFFF, 32768}, {15, 3277}, {0, 1},
+  };
+  std::vector<uint8_t> song = tone_song({});
+  for (const auto& c : cases) {
+    OfflineSong reference = render_offline(song, 0, c.master_volume, 1);
+    ASSERT_EQ(reference.levels.size(), 1u);
+    player_set_volume(c.step);
+    // Set before the song, heard in it; and again in the song after it.
+    for (int song_number = 1; song_number <= 2; ++song_number) {
+      ASSERT_NE(play(song), nullptr) << player_last_error();
+      EXPECT_EQ(player_levels(), reference.levels[0]) << "step " << c.step << ", song " << song_number;
+      EXPECT_EQ(player_elapsed_ms(), 331u) << "the song runs on at step " << c.step;
+    }
+    if (c.master_volume == 1) {
+      EXPECT_EQ(player_levels(), 0u) << "step 0 is silent";
+    }
+  }
+  player_set_volume(25);
+}
+
+TEST_F(PlayerApiTest, JumpTakesItsOrderAndGoesToZeroBeyondTheSong) {
+  SongShape shape;
+  shape.order_count = 4;
+  shape.rows = 64;  // 64 rows of 3 ticks: almost 4 s per order
+  std::vector<uint8_t> song = tone_song(shape);
+  ASSERT_NE(play(song), nullptr) << player_last_error();
+  static const struct {
+    uint32_t position;
+    uint32_t order;
+  } cases[] = {
+      {2, 2},
+      {4, 0},  // the song's length
+      {0x10003, 3},  // only the low 16 bits count
+      {0xFFFF, 0},
+  };
+  for (const auto& c : cases) {
+    player_jump_to_order(c.position);
+    EXPECT_TRUE(wait_until([&] { return player_row_order() >> 16 == c.order; }, 3000))
+        << "position " << c.position << " heard as order " << (player_row_order() >> 16);
+    // Each jump lands on row 0 of its order; within the few blocks the wait
+    // takes, the song is still near the start of that order.
+    EXPECT_LT(player_row_order() & 0xFFFF, 8u) << "position " << c.position;
+  }
+}
+
+TEST_F(PlayerApiTest, StartPausedIsSilentAndStillUntilResumed) {
+  std::vector<uint8_t> song = tone_song({});
+  ASSERT_NE(play(song, FLAG_START_PAUSED), nullptr) << player_last_error();
+  EXPECT_EQ(title(), "Test song");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(player_elapsed_ms(), 0u);
+  EXPECT_EQ(player_levels(), 0u);
+  EXPECT_EQ(player_row_order(), 0u);
+  player_resume();
+  EXPECT_TRUE(wait_until([] { return player_elapsed_ms() > 0; }));
+  EXPECT_TRUE(wait_until([] { return player_levels() != 0; }));
+}
+
+TEST_F(PlayerApiTest, SecondPlayReplacesTheFirstSong) {
+  SongShape first;
+  first.title = "First song";
+  first.bpm = 60;
+  SongShape second;
+  second.title = "Second song";
+  ASSERT_NE(play(tone_song(first)), nullptr) << player_last_error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(play(tone_song(second)), nullptr) << player_last_error();
+  EXPECT_EQ(title(), "Second song");
+  EXPECT_EQ(player_elapsed_ms(), 331u) << "the read-outs start afresh";
+}
+
+TEST_F(PlayerApiTest, TitleInBothWidths) {
+  static const char* const titles[] = {"", "X", "Jingle bells", "Twenty characters!!!"};
+  for (const char* text : titles) {
+    SongShape shape;
+    shape.title = text;
+    ASSERT_NE(play(tone_song(shape)), nullptr) << player_last_error();
+    char narrow[24];
+    std::memset(narrow, 0x55, sizeof narrow);
+    EXPECT_EQ(player_title(narrow), narrow);
+    EXPECT_STREQ(narrow, text);
+    uint16_t wide[22];
+    wide[21] = 0x5555;
+    EXPECT_EQ(player_title_wide(wide), wide);
+    size_t length = std::strlen(text);
+    for (size_t i = 0; i <= length; ++i) {
+      EXPECT_EQ(wide[i], static_cast<unsigned char>(text[i])) << "\"" << text << "\" at " << i;
+    }
+    EXPECT_EQ(wide[21], 0x5555) << "only 21 characters are written";
+  }
+}
+
+TEST_F(PlayerApiTest, FailuresReturnNullReleaseAllAndSayWhy) {
+  std::vector<uint8_t> song = tone_song({});
+  std::vector<uint8_t> not_a_module(400, 0x41);
+  static const struct {
+    const char* name;
+    const char* driver;
+    bool valid_song;
+    const char* error;  // null: any non-empty text
+  } cases[] = {
+      {"no audio device", "no-such-driver", true, "no audio device"},
+      {"not a module", "disk", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(play(song), nullptr) << player_last_error();
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    EXPECT_EQ(play(c.valid_song ? song : not_a_module), nullptr) << c.name;
+    if (c.error) {
+      EXPECT_STREQ(player_last_error(), c.error) << c.name;
+    } else {
+      EXPECT_STRNE(player_last_error(), "") << c.name;
+    }
+    expect_idle(c.name);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+  }
+  EXPECT_EQ(player_play("/no/such/file.xm", 0, SRC_FILE), nullptr);
+  EXPECT_STRNE(player_last_error(), "");
+  ASSERT_NE(play(song), nullptr);
+  EXPECT_STREQ(player_last_error(), "") << "a success clears the reason";
+}
+
+}  // namespace
+}  // namespace api_test
