@@ -52,10 +52,7 @@ bool escape_pressed_since() {
   headless_state.escape_reported = true;
   return true;
 }
-void close_display() {
-  headless_state.window = false;
-  headless_state.fullscreen = false;
-}
+void close_display() {}  // what was opened stays on record for the tests
 
 }  // namespace
 

@@ -14,6 +14,7 @@ void queue_event(int event);
 // Escape goes down once `frames` more frames have been presented (0: at once).
 void press_escape_after_frames(int frames);
 
+// What happened since the last reset.
 int presented_frames();
 bool message_box_shown();
 bool window_opened();
