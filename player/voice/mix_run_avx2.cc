@@ -3,6 +3,8 @@
 #include "player/voice/mix_run.h"
 #include "player/voice/mix_run_scalar.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define XM_HAVE_AVX2_RUN 1
@@ -14,8 +16,16 @@ namespace xm {
 
 namespace {
 
-// Four frames per pass. The 32.32 positions sit in four 64-bit lanes: their
-// high words index the sample pairs (s0, s1), their low words are the
+// The (s0, s1) pair at a 32.32 position as one 32-bit value, s0 in the low half.
+inline int pair_at(const int16_t* data, uint64_t position) {
+  int pair;
+  std::memcpy(&pair, data + (position >> 32), sizeof pair);
+  return pair;
+}
+
+// Four frames per pass. The sample pairs (s0, s1) are loaded from a scalar
+// position (a gather is several times slower on some processors); the four
+// 32.32 positions also sit in 64-bit lanes, whose low words give the
 // fractions. The interpolation and the gain products are exact 64-bit
 // products of which only the low 32 bits of the shifted result are kept;
 // every such value fits 32 bits, so logical shifts give the arithmetic ones.
@@ -24,11 +34,11 @@ __attribute__((target("avx2"))) void mix_groups_avx2(const MixRun& run, int64_t 
                                                      uint32_t groups) {
   // Positions wrap modulo 2^64 like the scalar loop's (a backward step is a negated one).
   const uint64_t a = run.advance;
-  const uint64_t p = run.position;
+  uint64_t p = run.position;
+  const int16_t* const data = run.data;  // a local, so the stores to dst need not reload it
   auto lane = [](uint64_t v) { return static_cast<long long>(v); };
   __m256i position = _mm256_setr_epi64x(lane(p), lane(p + a), lane(p + 2 * a), lane(p + 3 * a));
   const __m256i advance4 = _mm256_set1_epi64x(lane(4 * a));
-  const __m256i high_words = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
   // pmaddwd weights on the (s0, s1) pairs: s1 - s0, and 64 * s0.
   const __m128i diff_weights = _mm_set1_epi32(0x0001FFFF);
   const __m128i base_weights = _mm_set1_epi32(64);
@@ -40,10 +50,12 @@ __attribute__((target("avx2"))) void mix_groups_avx2(const MixRun& run, int64_t 
   __m256i gains_odd = _mm256_setr_epi32(gl + il, 0, gr + ir, 0, gl + 3 * il, 0, gr + 3 * ir, 0);
   const __m256i inc4 = _mm256_setr_epi32(4 * il, 0, 4 * ir, 0, 4 * il, 0, 4 * ir, 0);
 
-  const int* data = reinterpret_cast<const int*>(run.data);
   for (uint32_t g = 0; g < groups; ++g, dst += 4) {
-    const __m128i index = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(position, high_words));
-    const __m128i pairs = _mm_i32gather_epi32(data, index, 2);
+    __m128i pairs = _mm_cvtsi32_si128(pair_at(data, p));
+    pairs = _mm_insert_epi32(pairs, pair_at(data, p + a), 1);
+    pairs = _mm_insert_epi32(pairs, pair_at(data, p + 2 * a), 2);
+    pairs = _mm_insert_epi32(pairs, pair_at(data, p + 3 * a), 3);
+    p += 4 * a;
     const __m256i diff = _mm256_cvtepu32_epi64(_mm_madd_epi16(pairs, diff_weights));
     const __m256i base = _mm256_cvtepu32_epi64(_mm_madd_epi16(pairs, base_weights));
     const __m256i half_frac = _mm256_srli_epi32(position, 1);
