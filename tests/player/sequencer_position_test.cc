@@ -220,28 +220,32 @@ TEST(SequencerPosition, JumpFromAnotherThreadIsTakenWhole) {
   DirectSong song = make_song({{4, true}}, {0, 0, 0}, 1);
   Module m;
   song.load(m);
+  std::atomic<bool> started{false};
   std::atomic<bool> done{false};
   std::thread requester([&] {
+    started.store(true);
     while (!done.load()) {
       m.jump_request.store(2);
       std::this_thread::yield();
     }
   });
-  Position previous{0, 0};
-  int jumps = 0;
+  while (!started.load()) std::this_thread::yield();
   xm::sequencer_tick(m, false);
-  for (int i = 0; i < 20000; ++i) {
+  Position previous{m.current_order, m.current_row};
+  std::string wrong;
+  int jumps = 0;
+  for (int i = 0; i < 200000 && wrong.empty(); ++i) {
     xm::sequencer_tick(m, false);
     Position now{m.current_order, m.current_row};
     Position natural = previous.row < 3 ? Position{previous.order, previous.row + 1}
                                         : Position{(previous.order + 1) % 3, 0};
-    bool jumped = now == Position{2, 0};
-    ASSERT_TRUE(now == natural || jumped) << "tick " << i << ": (" << now.order << "," << now.row << ")";
-    if (jumped && !(now == natural)) ++jumps;
+    if (now == Position{2, 0} && !(now == natural)) ++jumps;
+    else if (!(now == natural)) wrong = "tick " + std::to_string(i) + ": " + describe({now});
     previous = now;
   }
   done.store(true);
   requester.join();
+  EXPECT_EQ(wrong, "");
   EXPECT_GT(jumps, 0);
 }
 
