@@ -48,6 +48,22 @@ TEST(LoaderCut, EveryCutLoadsOnlyInsideTheLastSample) {
   }
 }
 
+// Any single byte at its largest value: every header field gets its most
+// hostile setting once. The load may succeed or fail, but stays in bounds.
+TEST(LoaderCorrupt, EveryByteAtItsLargestValueLoadsOrFailsWithAReason) {
+  std::vector<uint8_t> file = xmw::write(rich_song());
+  LoadedSong loaded;
+  for (size_t at = 0; at < file.size(); ++at) {
+    std::vector<uint8_t> bad = file;
+    bad[at] = 0xFF;
+    if (loaded.load(bad) == 0) {
+      ASSERT_NE(loaded.error.failure, xm::LOAD_OK) << "byte " << at;
+      ASSERT_NE(loaded.error.text[0], '\0') << "byte " << at;
+    }
+    ASSERT_LE(loaded.heap_used(), memory_bound(bad.size())) << "byte " << at;
+  }
+}
+
 // Writes a module whose later instruments all seek back onto the first one's
 // sample, so that the same data would be loaded again and again.
 std::vector<uint8_t> sample_data_reused() {
