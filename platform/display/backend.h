@@ -18,8 +18,9 @@ struct DisplayBackend {
   bool (*attach_surface)(int x, int y, int width, int height);
   int (*next_event)();       // one event per call: EVENT_CLOSE, or 0 for any other or none
   void (*discard_events)();  // full screen: handle everything pending, close requests included
-  // Shows the frame; returns true when the call waited for the vertical blank.
-  bool (*present)(const uint32_t* pixels, int width, int height);
+  // Shows the frame; in full screen the flip waits for the vertical blank where the system offers that.
+  void (*present)(const uint32_t* pixels, int width, int height);
+  int (*refresh_rate)();  // of the full-screen mode in Hz, 0 when unknown
   bool (*escape_down)();         // held now
   bool (*escape_pressed_since)(); // pressed since the previous call; clears the latch
   void (*close_display)();

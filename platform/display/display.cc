@@ -53,6 +53,10 @@ int fullscreen_open(int width, int height, int depth, const char* title) {
   if (!state.backend->open_fullscreen(width, height, title)) return 0;
   state.fullscreen = true;
   allocate_back_buffer(width, height);
+  // The flip waits for the vertical blank; a limiter just above the refresh rate never holds it back,
+  // yet keeps the rate sane where the system does not wait (some virtual and remote screens).
+  const int refresh = state.backend->refresh_rate();
+  state.limiter.set_rate(static_cast<uint32_t>(refresh > 0 ? refresh + 1 : WINDOWED_FRAMES_PER_SECOND));
   return 1;
 }
 
@@ -91,13 +95,7 @@ void present_frame() {
   DisplayState& state = display_state();
   if (state.surface.pixels == nullptr) return;
   const Surface& frame = state.surface;
-  if (state.fullscreen) {
-    state.backend->discard_events();
-    // Where the flip does not wait for the vertical blank, the limiter keeps the rate sane.
-    if (state.backend->present(frame.pixels, frame.width, frame.height)) return;
-    sleep_until_ns(state.limiter.present_time(monotonic_ns()));
-    return;
-  }
+  if (state.fullscreen) state.backend->discard_events();  // close requests included: they are ignored
   sleep_until_ns(state.limiter.present_time(monotonic_ns()));
   state.backend->present(frame.pixels, frame.width, frame.height);
 }

@@ -14,6 +14,10 @@ class FrameLimiter {
   // The monotonic time (ns) at which the frame arriving at now_ns may be shown.
   uint64_t present_time(uint64_t now_ns);
   void reset() { started_ = false; }
+  void set_rate(uint32_t frames_per_second) {
+    rate_ = frames_per_second;
+    started_ = false;
+  }
 
  private:
   uint32_t rate_;

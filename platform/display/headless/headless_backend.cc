@@ -40,10 +40,8 @@ int next_event() {
   return event;
 }
 void discard_events() { headless_state.events.clear(); }
-bool present(const uint32_t*, int, int) {
-  ++headless_state.frames;
-  return false;
-}
+void present(const uint32_t*, int, int) { ++headless_state.frames; }
+int refresh_rate() { return 0; }
 bool escape_down() {
   return headless_state.escape_at_frame >= 0 && headless_state.frames >= headless_state.escape_at_frame;
 }
@@ -59,8 +57,8 @@ void close_display() {}  // what was opened stays on record for the tests
 const DisplayBackend& headless_backend() {
   static const DisplayBackend backend{
       "headless",    init,          shutdown,   message_box,    open_fullscreen, open_window,
-      native_window, attach_surface, next_event, discard_events, present,         escape_down,
-      escape_pressed_since, close_display,
+      native_window, attach_surface, next_event, discard_events, present,         refresh_rate,
+      escape_down,   escape_pressed_since, close_display,
   };
   return backend;
 }

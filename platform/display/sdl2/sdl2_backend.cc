@@ -1,10 +1,12 @@
 // The SDL2 back end: window, full screen, events, message box and presenting; Escape also from the X11 key map.
 #include <SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/backend.h"
@@ -18,7 +20,6 @@ struct Sdl2State {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool fullscreen = false;
-  bool vsync = false;
   int width = 0;
   int height = 0;
   Display* x11 = nullptr;  // our own connection, only to read the global key map
@@ -33,10 +34,22 @@ int watch_escape(void*, SDL_Event* event) {
   return 1;
 }
 
+// Drivers that open without any screen to show on; for the demo that is no display at all.
+bool shows_nothing(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0;
+}
+
 bool init() {
   // Ctrl+C and SIGTERM must end the program even in full screen, where close requests are ignored.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a Wayland display named, trying Wayland only prints complaints; an explicit choice still wins.
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    return false;
+  }
   // Only events that matter stay in the queue, which the demo reads one per frame.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
                       SDL_TEXTEDITING, SDL_KEYUP})
@@ -91,19 +104,39 @@ int message_box(const char* title, const char* text) {
 bool make_renderer(Uint32 flags) {
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
   if (sdl.renderer == nullptr) return false;
-  SDL_RendererInfo info;
-  sdl.vsync = SDL_GetRendererInfo(sdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sdl.width,
                                   sdl.height);
   return sdl.texture != nullptr;
+}
+
+// On X11 a full-screen request is carried out by the window manager; without one the window would
+// keep its size, so then a borderless window covering the screen stands in for it.
+bool x11_without_window_manager() {
+  if (sdl.x11 == nullptr) return false;
+  const Atom check = XInternAtom(sdl.x11, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return true;
+  Atom type;
+  int format;
+  unsigned long count = 0, left;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(sdl.x11, DefaultRootWindow(sdl.x11), check, 0, 1, False, XA_WINDOW, &type, &format,
+                         &count, &left, &data) == Success &&
+      data != nullptr)
+    XFree(data);
+  return count == 0;
 }
 
 bool open_fullscreen(int width, int height, const char* title) {
   sdl.width = width;
   sdl.height = height;
   sdl.fullscreen = true;
-  sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_FULLSCREEN);
+  SDL_Rect screen;
+  if (x11_without_window_manager() && SDL_GetDisplayBounds(0, &screen) == 0) {
+    sdl.window = SDL_CreateWindow(title, screen.x, screen.y, screen.w, screen.h, SDL_WINDOW_BORDERLESS);
+  } else {
+    sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_FULLSCREEN);
+  }
   if (sdl.window == nullptr) {
     // No such mode: the desktop's own, showing the picture scaled with its aspect kept.
     sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -165,8 +198,8 @@ void discard_events() {
   }
 }
 
-bool present(const uint32_t* pixels, int width, int height) {
-  if (sdl.renderer == nullptr) return false;
+void present(const uint32_t* pixels, int width, int height) {
+  if (sdl.renderer == nullptr) return;
   SDL_UpdateTexture(sdl.texture, nullptr, pixels, width * 4);
   SDL_RenderClear(sdl.renderer);
   if (sdl.fullscreen) {
@@ -176,7 +209,12 @@ bool present(const uint32_t* pixels, int width, int height) {
     SDL_RenderCopy(sdl.renderer, sdl.texture, &whole, &whole);
   }
   SDL_RenderPresent(sdl.renderer);
-  return sdl.fullscreen && sdl.vsync;
+}
+
+int refresh_rate() {
+  SDL_DisplayMode mode;
+  if (sdl.window == nullptr || SDL_GetWindowDisplayMode(sdl.window, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 bool escape_down() {
@@ -195,8 +233,8 @@ bool escape_pressed_since() { return escape_latch.exchange(false); }
 const DisplayBackend& sdl2_backend() {
   static const DisplayBackend backend{
       "sdl2",          init,         shutdown,      message_box, open_fullscreen, open_window,
-      native_window,   attach_surface, next_event,  discard_events, present,       escape_down,
-      escape_pressed_since, close_display,
+      native_window,   attach_surface, next_event,  discard_events, present,       refresh_rate,
+      escape_down,     escape_pressed_since, close_display,
   };
   return backend;
 }

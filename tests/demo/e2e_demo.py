@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""xmas-demo end to end on a private Xvfb screen: one scenario per run.
+
+usage: e2e_demo.py <scenario> <xmas-demo> <x11_close_request> <background.jpg>
+scenarios: window, close, cancel, fullscreen, no-display
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from xvfb_session import XvfbSession  # noqa: E402
+
+import numpy  # noqa: E402
+from PIL import Image  # noqa: E402
+
+SCREEN_W, SCREEN_H = 1024, 768
+FIGURE = (200, 300, 600, 580)  # x0, y0, x1, y1 inside the 800 x 600 picture
+
+
+def check(condition, message):
+    if not condition:
+        raise SystemExit("FAILED: " + message)
+    print("ok:", message)
+
+
+def compare_with_background(shot_path, background_path):
+    """Returns (mean difference outside the figure, share of strongly changed pixels inside it)."""
+    shot = numpy.asarray(Image.open(shot_path).convert("RGB"), dtype=numpy.int32)
+    background = numpy.asarray(Image.open(background_path).convert("RGB"), dtype=numpy.int32)
+    check(shot.shape == background.shape, f"the picture is 800x600 (got {shot.shape[1]}x{shot.shape[0]})")
+    diff = numpy.abs(shot - background).max(axis=2)
+    x0, y0, x1, y1 = FIGURE
+    outside = numpy.ones(diff.shape, bool)
+    outside[y0:y1, x0:x1] = False
+    return diff[outside].mean(), (diff[y0:y1, x0:x1] > 60).mean()
+
+
+def end_with_escape(session, window):
+    session.key("Escape", window)
+    started = time.monotonic()
+    code = session.wait_exit(5)
+    took = time.monotonic() - started
+    check(code == 0, f"Escape ends the demo with exit code 0 (got {code})")
+    check(took < 1.0, f"within a second of Escape ({took:.2f} s)")
+
+
+def scenario_window(session, args, tmp):
+    box = session.wait_question()
+    check(box is not None, "the question box appears")
+    session.answer(box, "no")
+    window = session.wait_scene()
+    check(window is not None, "a window opens after No")
+    check((window["width"], window["height"]) == (800, 600), f"its client area is 800x600 ({window})")
+    check((window["x"], window["y"]) == ((SCREEN_W - 800) // 2, (SCREEN_H - 600) // 2), "centred on the screen")
+    time.sleep(1.5)
+    shot = os.path.join(tmp, "window.png")
+    session.screenshot(shot, window)
+    outside, figure = compare_with_background(shot, args.background)
+    check(0.3 < outside < 15, f"background with translucent snow over it (mean difference {outside:.2f})")
+    check(figure > 0.05, f"the figure is drawn ({figure:.1%} of its area differs)")
+    end_with_escape(session, window)
+
+
+def scenario_close(session, args, tmp):
+    session.answer(session.wait_question(), "no")
+    window = session.wait_scene()
+    check(window is not None, "a window opens after No")
+    time.sleep(0.3)
+    subprocess.run([args.close_request, window["id"]], env=session.env, check=True)
+    code = session.wait_exit(3)
+    check(code == 0, f"the close box ends the demo with exit code 0 (got {code})")
+
+
+def scenario_cancel(session, args, tmp):
+    session.answer(session.wait_question(), "cancel")
+    code = session.wait_exit(3)
+    check(code == 0, f"Cancel ends the demo with exit code 0 (got {code})")
+    check(session.wait_scene(timeout=0.2) is None, "and no window was left open")
+
+
+def scenario_fullscreen(session, args, tmp):
+    session.answer(session.wait_question(), "yes")
+    window = session.wait_window(lambda w: w["width"] >= SCREEN_W and w["height"] >= SCREEN_H)
+    check(window is not None, "Yes covers the whole screen")
+    check((window["x"], window["y"]) == (0, 0), f"from its top-left corner ({window})")
+    time.sleep(1.0)
+    shot = os.path.join(tmp, "fullscreen.png")
+    session.screenshot(shot)
+    pixels = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
+    check(pixels[SCREEN_H // 2, SCREEN_W // 2].sum() > 60, "the scene is shown, not a black screen")
+    subprocess.run([args.close_request, window["id"]], env=session.env, check=True)
+    check(session.wait_exit(0.7) is None, "a close request does not end the full screen")
+    end_with_escape(session, window)
+
+
+def scenario_no_display(args):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    done = subprocess.run([args.demo], env=env, capture_output=True, text=True, timeout=20)
+    check(done.returncode != 0, f"without a display the exit status is non-zero ({done.returncode})")
+    lines = done.stderr.strip().splitlines()
+    check(len(lines) == 1 and "no display" in lines[0], f"one clear line says so: {done.stderr.strip()!r}")
+
+
+class Args:
+    def __init__(self, argv):
+        self.scenario, self.demo, self.close_request, self.background = argv[1:5]
+
+
+def main():
+    args = Args(sys.argv)
+    if args.scenario == "no-display":
+        scenario_no_display(args)
+        return
+    scenarios = {"window": scenario_window, "close": scenario_close, "cancel": scenario_cancel,
+                 "fullscreen": scenario_fullscreen}
+    tmp = os.environ.get("TMPDIR", "/tmp")
+    with XvfbSession(SCREEN_W, SCREEN_H) as session:
+        session.start_demo(args.demo)
+        try:
+            scenarios[args.scenario](session, args, tmp)
+        finally:
+            if session.demo.poll() is None:
+                session.demo.kill()
+            err = session.demo.stderr.read().decode(errors="replace").strip()
+            if err:
+                print("demo's error output:", err)
+
+
+if __name__ == "__main__":
+    main()
