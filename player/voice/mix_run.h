@@ -11,7 +11,10 @@ struct MixRun {
   const int16_t* data;  // sample data; every frame read lies within data + guard values
   uint64_t position;    // 32.32 position of the run's first frame
   uint64_t advance;     // the step, or its negation (mod 2^64) when moving backward
-  int32_t gain_left;    // gains of the first frame, whole gain units * 128
+  // Gains of the first frame, whole gain units * 128. Every gain of the run
+  // stays within +-2^16 (targets are 0..127), which keeps each frame's
+  // contribution within 32 bits, as the vector loop relies on.
+  int32_t gain_left;
   int32_t gain_right;
   int32_t inc_left;     // gain change per frame: nonzero only while ramping
   int32_t inc_right;

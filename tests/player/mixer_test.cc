@@ -287,7 +287,7 @@ TEST(MixerTest, SplittingTheFramesChangesNothing) {
     song.voices[0].gain_left = 0;
     play(song.voices[1], forward->sample, 4 * ONE, ONE / 3, 127, 127);
     song.voices[1].target_right = 0;
-    play(song.voices[2], once->sample, 0, ONE / 7 + 99, 50, 60);
+    play(song.voices[2], once->sample, 0, ONE / 4 + 99, 50, 60);  // ends within the block
     song.voices[2].backward = 0;
     uint32_t first = 0;
     for (uint32_t n : split) {
