@@ -35,13 +35,17 @@ bool cross_boundary(Voice& v, const Sample& s, uint64_t& position) {
   const uint32_t loop_end = s.loop_start + s.loop_length;
   switch (s.loop_type) {
     case LOOP_FORWARD: {
-      uint32_t whole = static_cast<uint32_t>(position >> 32);
+      const uint32_t was = static_cast<uint32_t>(position >> 32);
+      uint32_t whole = was;
       if (whole > loop_end) {
         whole = loop_start + (whole - loop_end) % s.loop_length;
       } else {
         whole = whole >= s.loop_length ? whole - s.loop_length : 0;
       }
-      position = fixed_32_32(whole, static_cast<uint32_t>(position));
+      // A one-frame loop at frame 0, entered less than 2^-27 frames before its
+      // end, keeps its position here; without the fraction it moves on again.
+      const uint32_t frac = whole == was ? 0 : static_cast<uint32_t>(position);
+      position = fixed_32_32(whole, frac);
       return true;
     }
     case LOOP_PINGPONG: {
@@ -57,6 +61,9 @@ bool cross_boundary(Voice& v, const Sample& s, uint64_t& position) {
         p = backward ? 2 * start - p : 2 * end - p;
         backward = !backward;
       }
+      // Turning at a loop start at frame 0 from less than 2^-27 frames after
+      // it lands that much before the data; it turns on frame 0 itself.
+      if (p < 0) p = 0;
       v.backward = backward ? 1 : 0;
       position = static_cast<uint64_t>(p);
       return true;

@@ -256,6 +256,39 @@ TEST(MixerTest, BackwardApproachToALoopStartAtFrameZero) {
   }
 }
 
+// A position less than 2^-27 frames before a boundary is handled as on it,
+// without a frame mixed. At a loop start at frame 0, turning from there would
+// leave the position before the data; in a one-frame loop at frame 0, the
+// wrap would leave it unchanged and the voice would never move again.
+TEST(MixerTest, TurnsJustShortOfABoundaryAtFrameZero) {
+  static const struct {
+    const char* label;
+    uint8_t loop_type;
+    uint32_t loop_length;
+    uint64_t position;
+    uint8_t backward;
+  } cases[] = {
+      {"ping-pong, backward onto the loop start", xm::LOOP_PINGPONG, 8, 5, 1},
+      {"forward loop of one frame", xm::LOOP_FORWARD, 1, ONE - 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    VoiceSong song;
+    auto s = make_sample({1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000}, c.loop_type, 0, c.loop_length);
+    xm::Voice& v = song.voices[0];
+    play(v, s->sample, c.position, ONE, 1, 0);
+    v.backward = c.backward;
+    song.mix(0, 3);
+    // It plays on from frame 0 exactly.
+    EXPECT_EQ(v.backward, 0);
+    const bool one_frame = c.loop_length == 1;
+    EXPECT_EQ(position_of(v), one_frame ? 0 : 3 * ONE);
+    for (uint32_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(song.left(j), 64 * (one_frame ? 1000 : 1000 * (j + 1))) << "frame " << j;
+    }
+  }
+}
+
 TEST(MixerTest, HandedOverVoiceFadesOutThenMovesOnSilently) {
   VoiceSong song;
   auto s = make_sample(std::vector<int16_t>(100, 1000), xm::LOOP_FORWARD, 0, 100);
