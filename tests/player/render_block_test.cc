@@ -1,9 +1,7 @@
-// The block render: the conversion of the exact mix to 16-bit samples, the
-// elapsed time and read-outs, ticks longer than a block, pausing, and the
-// end of a song that does not loop.
+// The block render: the elapsed time and read-outs, ticks longer than a
+// block, pausing, and the end of a song that does not loop.
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,37 +18,6 @@ using xm::Player;
 using xm_test::DirectSong;
 
 using Block = int16_t[xm::BLOCK_FRAMES][2];
-
-TEST(RenderBlock, OutputSampleConversion) {
-  static const struct {
-    int64_t value;
-    uint32_t master_volume;
-    int16_t expected;
-  } cases[] = {
-      {0, 32768, 0},
-      {8159, 32768, 0},
-      {8160, 32768, 1},
-      {-8159, 32768, 0},
-      {-8160, 32768, -1},
-      {16320 + 8159, 32768, 1},
-      {16320 + 8160, 32768, 2},
-      {534749279, 32768, 32766},
-      {534749280, 32768, 32767},
-      {-534749280, 32768, -32767},
-      {std::numeric_limits<int32_t>::min(), 32768, -32767},
-      {std::int64_t{1} << 40, 32768, 32767},
-      {-(std::int64_t{1} << 40), 32768, -32767},
-      {std::numeric_limits<int64_t>::min(), 32768, -32767},
-      {534749280, 16384, 16383},
-      {-534749280, 16384, -16383},
-      {534749280, 1, 0},
-      {16320 * 3, 21846, 2},  // (3 * 21846) >> 15 = 2, the bits below are dropped
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(xm::output_sample(c.value, c.master_volume), c.expected)
-        << "value " << c.value << " at master volume " << c.master_volume;
-  }
-}
 
 // One channel playing a constant looped sample from row 0: every frame it
 // sounds is far from 0, so silence and sound are easy to tell apart.

@@ -7,5 +7,6 @@ xmas_add_test(sequencer_test
 xmas_add_test(render_test
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/render_block_test.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/render_convert_test.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/offline_render_test.cc
   LIBS xmplayer xmas_platform_services xm_writer)
