@@ -59,7 +59,12 @@ class PlayerApiTest : public ::testing::Test {
     capture_path_ = ::testing::TempDir() + "player_api_capture_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture_path_.c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");
   }
+
+  // A device that takes 100 ms per 256 frames: the read-outs describe block 0
+  // for at least 300 ms after player_play, however slow the machine.
+  static void slow_device() { setenv("SDL_DISKAUDIODELAY", "100", 1); }
   void TearDown() override {
     player_stop();
     unlink(capture_path_.c_str());

@@ -45,6 +45,7 @@ TEST_F(PlayerApiTest, ReadOutsDescribeBlockZeroRightAfterPlay) {
   OfflineSong reference = render_offline(song, 0, 32768, 1);
   ASSERT_EQ(reference.levels.size(), 1u);
   player_set_volume(25);
+  slow_device();
   ASSERT_NE(play(song), nullptr) << player_last_error();
   // 16 blocks of 1,024 frames, counted per run of at most one tick: 331, not 341.
   EXPECT_EQ(player_elapsed_ms(), 331u);
@@ -61,6 +62,7 @@ TEST_F(PlayerApiTest, VolumeStepsChooseTheMasterVolumeWhichCarriesOver) {
       {25, 32768}, {26, 32768}, {1000, 32768}, {0xFFFFFFFF, 32768}, {15, 3277}, {0, 1},
   };
   std::vector<uint8_t> song = tone_song({});
+  slow_device();
   for (const auto& c : cases) {
     OfflineSong reference = render_offline(song, 0, c.master_volume, 1);
     ASSERT_EQ(reference.levels.size(), 1u);
@@ -124,6 +126,7 @@ TEST_F(PlayerApiTest, SecondPlayReplacesTheFirstSong) {
   second.title = "Second song";
   ASSERT_NE(play(tone_song(first)), nullptr) << player_last_error();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  slow_device();
   ASSERT_NE(play(tone_song(second)), nullptr) << player_last_error();
   EXPECT_EQ(title(), "Second song");
   EXPECT_EQ(player_elapsed_ms(), 331u) << "the read-outs start afresh";

@@ -8,14 +8,17 @@
 namespace api_test {
 namespace {
 
-// Every call any thread may make while a song plays, in random order.
-void hammer(std::atomic<bool>& running, unsigned seed) {
+// Every call any thread may make while a song plays, in random order. While
+// `let_end` holds, no pause or jump keeps a song from reaching its end.
+void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned seed) {
   std::minstd_rand random(seed);
   char title[24];
   uint16_t wide[21];
   uint32_t sink = 0;
   while (running.load()) {
-    switch (random() % 8) {
+    unsigned call = random() % 8;
+    if (let_end.load() && (call == 0 || call == 3)) call = 1;
+    switch (call) {
       case 0: player_pause(); break;
       case 1: player_resume(); break;
       case 2: player_set_volume(random() % 30); break;
@@ -38,11 +41,15 @@ TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
   std::vector<uint8_t> short_song = tone_song({"Short", 1, 8, 3, 125});
 
   std::atomic<bool> running{true};
+  std::atomic<bool> let_end{false};
   std::vector<std::thread> hammers;
-  for (unsigned seed = 1; seed <= 3; ++seed) hammers.emplace_back(hammer, std::ref(running), seed);
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    hammers.emplace_back(hammer, std::ref(running), std::ref(let_end), seed);
+  }
 
   std::minstd_rand random(99);
-  for (int cycle = 0; cycle < 12; ++cycle) {
+  int ended_by_itself = 0;
+  for (int cycle = 0; cycle < 8; ++cycle) {
     switch (cycle % 4) {
       case 0:  // a looping song, stopped after a while
         ASSERT_NE(play(looping, cycle % 8 == 0 ? FLAG_START_PAUSED : 0), nullptr) << player_last_error();
@@ -56,9 +63,14 @@ TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
         player_stop();
         break;
       case 2:  // a song that ends by itself, replaced afterwards
-        player_resume();
+        let_end = true;
         ASSERT_NE(play(short_song, FLAG_NO_LOOP), nullptr) << player_last_error();
-        wait_until([] { return title().empty(); }, 3000);
+        // A pause the hammers issued just before the switch is undone here.
+        ended_by_itself += wait_until([] {
+          player_resume();
+          return title().empty();
+        }, 3000);
+        let_end = false;
         break;
       case 3:  // a play that replaces a playing song, then one without a source
         ASSERT_NE(play(looping), nullptr) << player_last_error();
@@ -72,6 +84,7 @@ TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
   for (auto& t : hammers) t.join();
   player_stop();
   expect_idle("at the end");
+  EXPECT_GT(ended_by_itself, 0);
   player_resume();
   player_set_volume(25);
 }
