@@ -1,0 +1,13 @@
+# Contract tests of the generated assets in demo/assets.
+set(asset_dir ${PROJECT_SOURCE_DIR}/demo/assets)
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+
+xmas_add_test(assets_pictures_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/assets_pictures_test.cc
+              LIBS JPEG::JPEG PNG::PNG ZLIB::ZLIB)
+embed_binary(assets_pictures_test test_asset_background_jpg ${asset_dir}/background.jpg)
+embed_binary(assets_pictures_test test_asset_snowflake_bmp ${asset_dir}/snowflake.bmp)
+foreach(frame RANGE 7)
+  embed_binary(assets_pictures_test test_asset_figure${frame}_png ${asset_dir}/figure${frame}.png)
+endforeach()
