@@ -1,14 +1,22 @@
-// The demo's music: the module player is not part of the build yet, so both calls are empty for now.
+// The demo's music: the embedded module played from memory, looping, and its stop.
 #include "demo/music.h"
+
+#include <cstdint>
+
+#include "xmplayer.h"
+
+extern "C" {
+extern const unsigned char asset_music_xm[];
+extern const uint64_t asset_music_xm_size;
+}
 
 namespace demo {
 
 void start_music() {
-  // player_play(embedded module, its length, SRC_MEMORY) joins here with the module player.
+  // Without a sound device the scene simply runs silent.
+  player_play(asset_music_xm, static_cast<uint32_t>(asset_music_xm_size), SRC_MEMORY);
 }
 
-void stop_music() {
-  // player_stop() joins here with the module player.
-}
+void stop_music() { player_stop(); }
 
 }  // namespace demo
