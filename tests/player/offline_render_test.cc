@@ -1,6 +1,9 @@
 // Whole songs written as XM files, loaded and rendered offline: where notes
 // start, their pitch, key-off, and opening songs from memory and from files.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -134,6 +137,27 @@ TEST(OfflineRender, KeyOff) {
     if (c.silent_after) EXPECT_EQ(sounding, 0) << c.name;
     else EXPECT_GT(sounding, 1800) << c.name;
   }
+}
+
+// Notes that start, hand over to the partner voice and stop all ramp their
+// gains: no step between neighbouring frames comes near a click.
+TEST(OfflineRender, NoteChangesWithoutClicks) {
+  xmw::Song song = square_song(8, 2, 125);
+  std::vector<int16_t> sine(64);
+  for (int i = 0; i < 64; ++i) sine[i] = static_cast<int16_t>(std::lround(120 * std::sin(i * M_PI / 32)));
+  song.instruments[0].samples[0] = xmw::Sample::pcm8(sine);
+  song.instruments[0].samples[0].loop_type = 1;
+  song.instruments[0].samples[0].loop_length = 64;
+  static const uint8_t notes[] = {49, 56, 44, 61, 97, 49, 37, 97};
+  for (int row = 0; row < 8; ++row) song.patterns[0].at(row, 0) = {notes[row], uint8_t(notes[row] < 97 ? 1 : 0)};
+  std::vector<int16_t> left = render_left(xmw::write(song), 8 * 2 * 960);
+  int peak = 0, largest_step = 0;
+  for (size_t f = 1; f < left.size(); ++f) {
+    peak = std::max(peak, std::abs(int{left[f]}));
+    largest_step = std::max(largest_step, std::abs(left[f] - left[f - 1]));
+  }
+  EXPECT_GT(peak, 5000);
+  EXPECT_LT(largest_step, peak / 10) << "peak " << peak;
 }
 
 // Memory and file give the same song; two players rendering side by side
