@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,7 @@ TEST(OfflineRender, KeyOff) {
 TEST(OfflineRender, NoteChangesWithoutClicks) {
   xmw::Song song = square_song(8, 2, 125);
   std::vector<int16_t> sine(64);
-  for (int i = 0; i < 64; ++i) sine[i] = static_cast<int16_t>(std::lround(120 * std::sin(i * M_PI / 32)));
+  for (int i = 0; i < 64; ++i) sine[i] = static_cast<int16_t>(std::lround(120 * std::sin(i * std::numbers::pi / 32)));
   song.instruments[0].samples[0] = xmw::Sample::pcm8(sine);
   song.instruments[0].samples[0].loop_type = 1;
   song.instruments[0].samples[0].loop_length = 64;
