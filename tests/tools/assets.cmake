@@ -11,3 +11,8 @@ embed_binary(assets_pictures_test test_asset_snowflake_bmp ${asset_dir}/snowflak
 foreach(frame RANGE 7)
   embed_binary(assets_pictures_test test_asset_figure${frame}_png ${asset_dir}/figure${frame}.png)
 endforeach()
+
+xmas_add_test(assets_music_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/assets_music_test.cc
+              LIBS xmplayer_model xmplayer_source xmplayer_loader xmplayer_voice xmplayer_sequencer
+                   xmplayer_output xmas_platform_services)
+embed_binary(assets_music_test test_asset_music_xm ${asset_dir}/music.xm)
