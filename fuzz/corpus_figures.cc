@@ -1,0 +1,57 @@
+// Replays module files (or every file of directories) through load and
+// offline render and prints the figures of the worst ones: render time per
+// second of audio and song heap per input. Build it optimised, without
+// sanitizers, for figures that mean something.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/render_one.h"
+
+namespace {
+
+struct Worst {
+  double value = 0;
+  std::string path;
+};
+
+void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, Worst& largest,
+              size_t& files, size_t& loaded) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto start = std::chrono::steady_clock::now();
+  xmfuzz::RunReport r = xmfuzz::load_and_render(p, bytes.data(), bytes.size());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ++files;
+  if (r.heap_bytes > largest.value) largest = {static_cast<double>(r.heap_bytes), path.string()};
+  if (!r.loaded || r.blocks_rendered == 0) return;
+  ++loaded;
+  double audio_seconds = r.blocks_rendered * double(xm::BLOCK_FRAMES) / xm::OUTPUT_RATE;
+  if (seconds / audio_seconds > slowest.value) slowest = {seconds / audio_seconds, path.string()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto p = std::make_unique<xm::Player>();
+  Worst slowest, largest;
+  size_t files = 0, loaded = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::filesystem::path arg = argv[i];
+    if (std::filesystem::is_directory(arg)) {
+      for (const auto& e : std::filesystem::directory_iterator(arg))
+        if (e.is_regular_file()) run_file(*p, e.path(), slowest, largest, files, loaded);
+    } else {
+      run_file(*p, arg, slowest, largest, files, loaded);
+    }
+  }
+  std::printf("inputs: %zu, loaded and rendered: %zu\n", files, loaded);
+  std::printf("slowest load+render: %.2f ms per second of audio (%s)\n", slowest.value * 1000, slowest.path.c_str());
+  std::printf("largest song heap: %.0f bytes (%s)\n", largest.value, largest.path.c_str());
+  return 0;
+}

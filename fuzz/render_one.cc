@@ -1,0 +1,40 @@
+// Load and offline render of one untrusted module.
+#include "fuzz/render_one.h"
+
+#include "platform/services/heap.h"
+#include "player/output/offline_render.h"
+#include "player/source/source.h"
+
+namespace xmfuzz {
+
+RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count, uint32_t blocks_max) {
+  RunReport r{};
+  xm::offline_close(p);
+  // Loaded by hand rather than by offline_open, so that the heap of a failed
+  // load can still be measured.
+  p.song_heap = platform::heap_create();
+  if (!p.song_heap) {
+    r.why = xm::LoadError{xm::LOAD_OUT_OF_MEMORY, "the song heap cannot be created"};
+    return r;
+  }
+  xm::SongSource src;
+  uint32_t size = byte_count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(byte_count);
+  xm::source_prepare(src, bytes, size, xm::SRC_MEMORY);
+  r.loaded = xm::xm_load(p.module, p.song_title, src, p.song_heap, &r.why) != 0;
+  xm::source_close(src);
+  r.heap_bytes = platform::heap_bytes_used(p.song_heap);
+  if (r.loaded) {
+    xm::offline_start(p, xm::SRC_MEMORY | xm::FLAG_NO_LOOP);
+    int16_t frames[xm::BLOCK_FRAMES][2];  // the render itself is what counts here
+    while (r.blocks_rendered < blocks_max) {
+      xm::BlockResult result = xm::offline_render(p, frames);
+      if (result == xm::BlockResult::SONG_ENDED_NOTHING) break;
+      ++r.blocks_rendered;
+      if (result == xm::BlockResult::SONG_ENDED_AFTER_THIS) break;
+    }
+  }
+  xm::offline_close(p);
+  return r;
+}
+
+}  // namespace xmfuzz

@@ -1,0 +1,34 @@
+// One untrusted module, loaded from memory and played offline for a while:
+// the work the fuzzer does for every input and the regression replay repeats.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "player/loader/loader.h"
+#include "player/output/player_state.h"
+
+namespace xmfuzz {
+
+// Long enough to pass through every row of a small module (24 rows at speed
+// 6 and 125 BPM); a song that does not end by then is cut off. Rendering is
+// most of a fuzzing run's time, so longer would mean far fewer runs.
+constexpr uint32_t RENDER_SECONDS_MAX = 3;
+constexpr uint32_t RENDER_BLOCKS_MAX = RENDER_SECONDS_MAX * xm::OUTPUT_RATE / xm::BLOCK_FRAMES;
+
+// What the loader may take from the song heap for a source of this size.
+constexpr size_t memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
+
+struct RunReport {
+  bool loaded;
+  xm::LoadError why;        // why the load failed
+  size_t heap_bytes;        // song heap used by the load
+  uint32_t blocks_rendered; // BLOCK_FRAMES frames each
+};
+
+// Loads bytes (not copied; read in place) into p with FLAG_NO_LOOP and renders
+// until the song ends or after RENDER_BLOCKS_MAX blocks; closes p again.
+RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count,
+                          uint32_t blocks_max = RENDER_BLOCKS_MAX);
+
+}  // namespace xmfuzz

@@ -1,0 +1,18 @@
+// libFuzzer target: any bytes as a module from memory; what loads is played
+// offline for up to RENDER_SECONDS_MAX seconds. Built with AddressSanitizer
+// and UndefinedBehaviorSanitizer; a load that takes more from the song heap
+// than the loader's bound is a finding too.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/render_one.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static xm::Player* player = new xm::Player();  // 70 KB: not on the stack
+  xmfuzz::RunReport r = xmfuzz::load_and_render(*player, data, size);
+  if (r.heap_bytes > xmfuzz::memory_bound(size)) {
+    std::fprintf(stderr, "song heap %zu bytes for a %zu-byte module, above the bound\n", r.heap_bytes, size);
+    std::abort();
+  }
+  return 0;
+}
