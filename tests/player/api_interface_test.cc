@@ -5,8 +5,12 @@
 #include "player/api/volume_table.h"
 #include "tests/player/api_fixture.h"
 
+extern "C" int c_caller_sees_idle_player(void);
+
 namespace api_test {
 namespace {
+
+TEST(CHeader, CallableFromC) { EXPECT_EQ(c_caller_sees_idle_player(), 1); }
 
 TEST(VolumeTable, FollowsTwoDecibelStepsAndSilencesAtStepZero) {
   EXPECT_EQ(xm::VOLUME_TABLE[0], 1u);
