@@ -2,6 +2,8 @@
 #include "platform/display/renderer.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -43,6 +45,62 @@ void keep_inside(int64_t base, int64_t step, int64_t limit, int64_t* first, int6
   }
 }
 
+// One row of a rotated draw: the texel coordinates of its first pixel and their steps, 15.17 fixed point.
+struct RotatedSpan {
+  int64_t u, v, du, dv;
+  int count;
+};
+
+template <typename Int>
+void draw_span_opaque(const RotatedSpan& span, const Image& image, uint32_t key, uint32_t* to) {
+  Int u = static_cast<Int>(span.u), v = static_cast<Int>(span.v);
+  const Int du = static_cast<Int>(span.du), dv = static_cast<Int>(span.dv), width = image.width;
+  for (int i = 0; i < span.count; ++i, u += du, v += dv) {
+    const uint32_t texel = image.pixels[(v >> 17) * width + (u >> 17)];
+    if (texel != key) to[i] = texel;
+  }
+}
+
+template <typename Int>
+void draw_span_blended(const RotatedSpan& span, const Image& image, uint32_t key, uint32_t alpha, uint32_t* to) {
+  Int u = static_cast<Int>(span.u), v = static_cast<Int>(span.v);
+  const Int du = static_cast<Int>(span.du), dv = static_cast<Int>(span.dv), width = image.width;
+  for (int i = 0; i < span.count; ++i, u += du, v += dv) {
+    const uint32_t texel = image.pixels[(v >> 17) * width + (u >> 17)];
+    if (texel != key) to[i] = blend_pixel(texel, to[i], alpha);
+  }
+}
+
+// blend_pixel with the texel's products looked up.
+template <typename Int>
+void draw_span_scaled(const RotatedSpan& span, const uint64_t* scaled, int image_width, uint32_t alpha,
+                      uint32_t* to) {
+  Int u = static_cast<Int>(span.u), v = static_cast<Int>(span.v);
+  const Int du = static_cast<Int>(span.du), dv = static_cast<Int>(span.dv), width = image_width;
+  const uint32_t inverse = 255 - alpha;
+  for (int i = 0; i < span.count; ++i, u += du, v += dv) {
+    const uint64_t texel = scaled[(v >> 17) * width + (u >> 17)];
+    if (texel == SCALED_KEY) continue;
+    const uint32_t dst = to[i];
+    uint32_t rb = static_cast<uint32_t>(texel) + (dst & 0xFF00FFu) * inverse;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = static_cast<uint32_t>(texel >> 32) + (dst & 0xFF00u) * inverse;
+    g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+    to[i] = rb | g;
+  }
+}
+
+template <typename Int>
+void draw_span(const RotatedSpan& span, const Image& image, uint32_t key, uint32_t alpha, const uint64_t* scaled,
+               uint32_t* to) {
+  if (alpha == 255)
+    draw_span_opaque<Int>(span, image, key, to);
+  else if (scaled != nullptr)
+    draw_span_scaled<Int>(span, scaled, image.width, alpha, to);
+  else
+    draw_span_blended<Int>(span, image, key, alpha, to);
+}
+
 }  // namespace
 
 int reduce_angle(int degrees) { return degrees % 360; }
@@ -58,15 +116,28 @@ Rotation rotation_for_degrees(int degrees) {
   return r;
 }
 
-uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t opacity) {
-  uint32_t inverse = 255 - opacity;
-  // Red and blue share one multiply in separate 16-bit lanes; (t + (t >> 8)) >> 8 with t = x + 128
-  // equals round(x / 255) for every x up to 255 * 255.
-  uint32_t rb = (src & 0xFF00FFu) * opacity + (dst & 0xFF00FFu) * inverse + 0x800080u;
-  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-  uint32_t g = (src & 0xFF00u) * opacity + (dst & 0xFF00u) * inverse + 0x8000u;
-  g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
-  return rb | g;
+TexelBounds non_key_bounds(const Image& image, uint32_t key) {
+  TexelBounds b{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y) {
+    const uint32_t* row = image.pixels + static_cast<size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) {
+      if (row[x] == key) continue;
+      b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x + 1);
+      b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y + 1);
+    }
+  }
+  if (b.x0 >= b.x1) b = TexelBounds{};  // nothing but key texels
+  return b;
+}
+
+void scale_texels(const Image& image, uint32_t key, uint32_t opacity, std::vector<uint64_t>* scaled) {
+  scaled->resize(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < scaled->size(); ++i) {
+    const uint32_t texel = image.pixels[i];
+    const uint64_t rb = (texel & 0xFF00FFu) * opacity + 0x800080u;
+    const uint64_t g = (texel & 0xFF00u) * opacity + 0x8000u;
+    (*scaled)[i] = texel == key ? SCALED_KEY : rb | g << 32;
+  }
 }
 
 void draw_opaque(const Surface& target, const Image& image, int x, int y) {
@@ -94,8 +165,11 @@ void draw_keyed(const Surface& target, const Image& image, uint32_t key, int x, 
 }
 
 void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x, int y, Rotation rotation,
-                  int opacity) {
+                  int opacity, const RotatedAids& aids) {
   if (opacity <= 0 || image.width <= 0 || image.height <= 0) return;
+  const TexelBounds all{0, 0, image.width, image.height};
+  const TexelBounds& visit = aids.bounds != nullptr ? *aids.bounds : all;
+  if (visit.x0 >= visit.x1 || visit.y0 >= visit.y1) return;
   uint32_t alpha = static_cast<uint32_t>(std::min(opacity, 255));
   const int64_t w = image.width, h = image.height;
   const int64_t c = rotation.cos_fp, s = rotation.sin_fp;
@@ -103,8 +177,9 @@ void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x
   // Pixel (px, py) samples texel (u >> 17, v >> 17) with, in doubled (half-pixel) units about the centre,
   //   dx2 = 2 px + 1 - (2 x + w),  dy2 = 2 py + 1 - (2 y + h),
   //   u = c dx2 + s dy2 + w * 65536,  v = -s dx2 + c dy2 + h * 65536,
-  // and is covered when 0 <= u < w << 17 and 0 <= v < h << 17.
-  const int64_t u_limit = w << 17, v_limit = h << 17;
+  // and is covered when 0 <= u < w << 17 and 0 <= v < h << 17. Only texels inside `visit` can be drawn.
+  const int64_t u_low = int64_t{visit.x0} << 17, u_limit = int64_t{visit.x1} << 17;
+  const int64_t v_low = int64_t{visit.y0} << 17, v_limit = int64_t{visit.y1} << 17;
   const int64_t centre_x2 = 2 * static_cast<int64_t>(x) + w;
   const int64_t centre_y2 = 2 * static_cast<int64_t>(y) + h;
 
@@ -113,6 +188,8 @@ void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x
   int64_t row_first = std::max<int64_t>(floor_div(centre_y2, 2) - reach_y, 0);
   int64_t row_last = std::min<int64_t>(floor_div(centre_y2, 2) + reach_y, target.height - 1);
   if (row_first > row_last || target.width <= 0) return;
+  // Inside a span u and v stay below w << 17 and h << 17, so ordinary pictures step in 32 bits.
+  const bool fits_32_bits = u_limit <= INT32_MAX && v_limit <= INT32_MAX && std::abs(2 * c) <= INT32_MAX / 2;
 
   const int64_t du = 2 * c, dv = -2 * s;  // per step of px
   for (int64_t py = row_first; py <= row_last; ++py) {
@@ -121,17 +198,15 @@ void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x
     const int64_t u0 = c * dx2_at_0 + s * dy2 + (w << 16);
     const int64_t v0 = -s * dx2_at_0 + c * dy2 + (h << 16);
     int64_t first = 0, last = target.width - 1;
-    keep_inside(u0, du, u_limit, &first, &last);
-    keep_inside(v0, dv, v_limit, &first, &last);
+    keep_inside(u0 - u_low, du, u_limit - u_low, &first, &last);
+    keep_inside(v0 - v_low, dv, v_limit - v_low, &first, &last);
     if (first > last) continue;
-
-    int64_t u = u0 + du * first, v = v0 + dv * first;
-    uint32_t* to = target.pixels + py * target.width;
-    for (int64_t px = first; px <= last; ++px, u += du, v += dv) {
-      uint32_t texel = image.pixels[(v >> 17) * w + (u >> 17)];
-      if (texel == key) continue;
-      to[px] = alpha == 255 ? texel : blend_pixel(texel, to[px], alpha);
-    }
+    RotatedSpan span{u0 + du * first, v0 + dv * first, du, dv, static_cast<int>(last - first + 1)};
+    uint32_t* to = target.pixels + py * target.width + first;
+    if (fits_32_bits)
+      draw_span<int32_t>(span, image, key, alpha, aids.scaled, to);
+    else
+      draw_span<int64_t>(span, image, key, alpha, aids.scaled, to);
   }
 }
 

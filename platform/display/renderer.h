@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,25 @@ struct Image {
   int height = 0;
 };
 
+// The smallest rectangle [x0, x1) x [y0, y1) holding every texel that differs from a key colour; texels
+// outside it are all key, so a draw that leaves key texels out need not visit them.
+struct TexelBounds {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+TexelBounds non_key_bounds(const Image& image, uint32_t key);
+
+// Texels multiplied by a fixed opacity ahead of time, for translucent rotated draws of one picture at one
+// opacity: red and blue products (plus the rounding constant) in the low word, green in the high word,
+// SCALED_KEY for key texels. blend_pixel's arithmetic with the source half done once per texel.
+constexpr uint64_t SCALED_KEY = ~uint64_t{0};
+void scale_texels(const Image& image, uint32_t key, uint32_t opacity, std::vector<uint64_t>* scaled);
+
+// What a caller that draws one picture many times can work out once and hand to draw_rotated.
+struct RotatedAids {
+  const TexelBounds* bounds = nullptr;  // non_key_bounds(image, key)
+  const uint64_t* scaled = nullptr;     // scale_texels(image, key, opacity), for the opacity drawn with
+};
+
 // Fixed-point (scale 65536) cosine and sine of a whole-degree angle, positive clockwise on screen.
 struct Rotation {
   int32_t cos_fp = 65536;
@@ -34,12 +54,21 @@ int reduce_angle(int degrees);
 Rotation rotation_for_degrees(int degrees);
 
 // round((src * opacity + dst * (255 - opacity)) / 255) per channel, opacity 0..255.
-uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t opacity);
+inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t opacity) {
+  const uint32_t inverse = 255 - opacity;
+  // Red and blue share one multiply in separate 16-bit lanes; (t + (t >> 8)) >> 8 with t = x + 128
+  // equals round(x / 255) for every x up to 255 * 255.
+  uint32_t rb = (src & 0xFF00FFu) * opacity + (dst & 0xFF00FFu) * inverse + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t g = (src & 0xFF00u) * opacity + (dst & 0xFF00u) * inverse + 0x8000u;
+  g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+  return rb | g;
+}
 
 void draw_opaque(const Surface& target, const Image& image, int x, int y);
 void draw_keyed(const Surface& target, const Image& image, uint32_t key, int x, int y);
 // image's unrotated top-left at x, y, turned about its centre; texels equal to key are left out.
 void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x, int y, Rotation rotation,
-                  int opacity);
+                  int opacity, const RotatedAids& aids = {});
 
 }  // namespace platform

@@ -82,7 +82,11 @@ int rotated_sprite_create(int number, int sprite_number) {
 }
 
 void sprite_color_key(int number, uint32_t colour) {
-  if (Sprite* sprite = sprite_at(number)) sprite->key = pixel_from_rgb(colour);
+  if (Sprite* sprite = sprite_at(number)) {
+    sprite->key = pixel_from_rgb(colour);
+    sprite->bounds_known = false;
+    sprite->scaled_opacity = -1;
+  }
 }
 
 void sprite_draw(int number, int x, int y) {
@@ -109,9 +113,23 @@ void rotated_sprite_angle(int number, int degrees, int mode) {
 void rotated_sprite_draw(int number, int x, int y, int opacity) {
   const RotatedSprite* rotated = rotated_at(number);
   if (rotated == nullptr || !rotated->exists) return;
-  const Sprite* sprite = sprite_at(rotated->sprite);
+  Sprite* sprite = sprite_at(rotated->sprite);
   if (!sprite->loaded) return;
-  draw_rotated(display_state().surface, image_of(*sprite), sprite->key, x, y, rotated->rotation, opacity);
+  const Image image = image_of(*sprite);
+  if (!sprite->bounds_known) {
+    sprite->bounds = non_key_bounds(image, sprite->key);
+    sprite->bounds_known = true;
+  }
+  RotatedAids aids;
+  aids.bounds = &sprite->bounds;
+  if (opacity > 0 && opacity < 255) {
+    if (sprite->scaled_opacity != opacity) {
+      scale_texels(image, sprite->key, static_cast<uint32_t>(opacity), &sprite->scaled);
+      sprite->scaled_opacity = opacity;
+    }
+    aids.scaled = sprite->scaled.data();
+  }
+  draw_rotated(display_state().surface, image, sprite->key, x, y, rotated->rotation, opacity, aids);
 }
 
 }  // namespace platform

@@ -172,6 +172,37 @@ TEST(Rotation, ReducedAnglesDrawTheSameAsTheirEquivalents) {
   }
 }
 
+// The bounds of non-key texels and the pre-scaled texels only save work: the picture drawn is the same.
+TEST(Rotation, PrecomputedAidsDrawExactlyTheSame) {
+  const int n = 20;
+  std::vector<uint32_t> texels(n * n, KEY);
+  for (int y = 4; y < 15; ++y)
+    for (int x = 6; x < 17; ++x) texels[y * n + x] = (x + y) % 3 == 0 ? KEY : 0x00102030u * static_cast<uint32_t>(x + y);
+  Image image{texels.data(), n, n};
+  const TexelBounds bounds = non_key_bounds(image, KEY);
+  EXPECT_EQ(bounds.x0, 6);
+  EXPECT_EQ(bounds.y0, 4);
+  EXPECT_EQ(bounds.x1, 17);
+  EXPECT_EQ(bounds.y1, 15);
+  for (int opacity : {28, 200, 255}) {
+    std::vector<uint64_t> scaled;
+    scale_texels(image, KEY, static_cast<uint32_t>(opacity), &scaled);
+    for (int degrees : {0, 17, 90, 135, -60, 299}) {
+      Canvas plain(40, 40), aided(40, 40);
+      for (size_t i = 0; i < plain.pixels.size(); ++i) plain.pixels[i] = aided.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+      RotatedAids aids;
+      aids.bounds = &bounds;
+      aids.scaled = opacity < 255 ? scaled.data() : nullptr;
+      draw_rotated(plain.surface, image, KEY, 9, 11, rotation_for_degrees(degrees), opacity);
+      draw_rotated(aided.surface, image, KEY, 9, 11, rotation_for_degrees(degrees), opacity, aids);
+      EXPECT_EQ(plain.pixels, aided.pixels) << opacity << " opacity, " << degrees << " degrees";
+    }
+  }
+  std::vector<uint32_t> all_key(16, KEY);
+  const TexelBounds none = non_key_bounds(Image{all_key.data(), 4, 4}, KEY);
+  EXPECT_GE(none.x0, none.x1);
+}
+
 TEST(Rotation, OpacityZeroDrawsNothingAndAboveFullIsFull) {
   std::vector<uint32_t> texels = numbered_texels(6, 6);
   Image image{texels.data(), 6, 6};
