@@ -16,3 +16,6 @@ xmas_add_test(assets_music_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/assets_music_t
               LIBS xmplayer_model xmplayer_source xmplayer_loader xmplayer_voice xmplayer_sequencer
                    xmplayer_output xmas_platform_services)
 embed_binary(assets_music_test test_asset_music_xm ${asset_dir}/music.xm)
+
+xmas_add_test(score_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/score_test.cc ${PROJECT_SOURCE_DIR}/tools/assets/music/score.cc
+              LIBS xm_writer)

@@ -139,7 +139,7 @@ Score parse(const std::string& text) {
           if (colon == std::string::npos) throw Error(line, "control must be ROW:EFFECT");
           int row = to_int(w[i].substr(0, colon), line);
           if (row >= open->rows) throw Error(line, "control row beyond the section");
-          open->controls.push_back({row, parse_effect(w[i].substr(colon + 1), line)});
+          open->controls.push_back({row, parse_effect(w[i].substr(colon + 1), line), line});
         }
       } else if (w[0].size() == 2 && w[0][1] == ':' && w[0][0] >= '1' && w[0][0] <= '0' + CHANNELS) {
         int channel = w[0][0] - '0';
@@ -250,6 +250,9 @@ struct Slot {
 class Grid {
  public:
   Grid(int rows, int line) : rows_(rows), line_(line), slots_(static_cast<size_t>(rows) * CHANNELS) {}
+
+  // The line that errors name from now on.
+  void set_line(int line) { line_ = line; }
 
   Slot& at(int row, int channel) { return slots_[static_cast<size_t>(row) * CHANNELS + channel]; }
 
@@ -475,12 +478,16 @@ Grid compile_section(const Score& score, const Section& sec) {
   for (auto& [ch, text] : sec.tracks) {
     const Voice& v = score.voices[ch - 1];
     int line = sec.track_lines.at(ch);
+    g.set_line(line);
     std::string t = expand(text, score.macros, line);
     if (v.kit) compile_kit_track(score, t, ch - 1, sec, line, g);
     else if (v.instrument) compile_note_track(v, t, ch - 1, sec, line, g);
     else throw Error(line, "channel " + std::to_string(ch) + " has no voice");
   }
-  for (auto& [row, e] : sec.controls) g.control(row, e);
+  for (const Section::Control& c : sec.controls) {
+    g.set_line(c.line);
+    g.control(c.row, c.effect);
+  }
   return g;
 }
 

@@ -79,7 +79,12 @@ struct Section {
   int transpose = 0;
   std::map<int, std::string> tracks;  // channel 1..4 -> track text
   std::map<int, int> track_lines;      // channel -> line of its first text
-  std::vector<std::pair<int, Effect>> controls;
+  struct Control {
+    int row;
+    Effect effect;
+    int line;
+  };
+  std::vector<Control> controls;
 };
 
 struct Score {
