@@ -19,3 +19,7 @@ embed_binary(assets_music_test test_asset_music_xm ${asset_dir}/music.xm)
 
 xmas_add_test(score_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/score_test.cc ${PROJECT_SOURCE_DIR}/tools/assets/music/score.cc
               LIBS xm_writer)
+
+# The committed assets are exactly what the generators make.
+add_test(NAME assets_up_to_date COMMAND ${PROJECT_SOURCE_DIR}/tools/assets/check-up-to-date $<TARGET_FILE:make_music>)
+set_tests_properties(assets_up_to_date PROPERTIES LABELS assets_up_to_date)
