@@ -1,5 +1,7 @@
-// The device half of a playing song: the player record, the wave device that
-// loops its device_buffer, the streaming thread, and the lifecycle steps.
+// The device half of a playing song: player record, wave device, streaming thread.
+//
+// The wave device loops the player's device_buffer; the lifecycle steps below
+// fill it, and release the song for a stop or at the end of a song.
 //
 // Block numbers: the device plays device_buffer from byte 0 in an endless
 // loop, so the n-th block ever rendered (pre-render included, counting from

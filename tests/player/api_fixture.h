@@ -1,5 +1,5 @@
-// Fixture for the player interface tests: SDL's disk audio driver, the
-// capture it writes, the offline render of the same song, and waiting.
+// Fixture for the player interface tests over SDL's disk audio driver.
+// It reads the capture the driver writes, renders the same song offline, and waits.
 #pragma once
 
 #include <gtest/gtest.h>
