@@ -143,7 +143,7 @@ xmw::Instrument sine() {
   s.loop_type = 1;
   s.loop_start = attack;
   s.loop_length = period;
-  s.volume = 56;
+  s.volume = 64;
   tune(s, period);
   return with_sample("sine", std::move(s));
 }

@@ -108,7 +108,8 @@ KitRow parse_kit_row(const std::vector<std::string>& words, int line) {
     int note = parse_pitch(w, used);
     if (note > 0 && used == w.size()) row.note = static_cast<uint8_t>(note);
     else if (w[0] == 'i') row.instrument = static_cast<uint8_t>(to_int(w.substr(1), line));
-    else if (w[0] == 'v') row.volume = to_int(w.substr(1), line);
+    else if (w.compare(0, 2, "vs") == 0) row.volume = 0x60 + std::min(to_int(w.substr(2), line), 15);
+    else if (w[0] == 'v') row.volume = 0x10 + std::min(to_int(w.substr(1), line), 64);
     else if (w[0] == ':') row.effect = parse_effect(w.substr(1), line);
     else throw Error(line, "bad kit field '" + w + "'");
   }
@@ -343,7 +344,7 @@ void compile_kit_track(const Score& score, const std::string& text, int ch, cons
       int row = hits[h].first + static_cast<int>(k);
       const KitRow& kr = rows[k];
       if (kr.note) g.note(row, ch, kr.note, kr.instrument);
-      if (kr.volume >= 0) g.volume(row, ch, static_cast<uint8_t>(0x10 + kr.volume));
+      if (kr.volume >= 0) g.volume(row, ch, static_cast<uint8_t>(kr.volume));
       if (kr.effect) g.effect(row, ch, *kr.effect);
     }
   }

@@ -9,8 +9,9 @@
 //                                      after `every` fills the effect column of
 //                                      every row of its notes that has none
 //   voice 4 kit                        channel 4 plays the drum kit
-//   kit K C-4 i6 v60 :230 / :EC2       drum K: its first row, then one spec per
-//                                      following row, used while the track rests
+//   kit K C-3 i6 vs6 :230 / :EC2       drum K: its first row, then one spec per
+//                                      following row, used while the track rests;
+//                                      v60 sets the volume, vs6 slides it down
 //   define NAME tokens...              $NAME in a track stands for the tokens
 //   section NAME rows 256 bar 16       a stretch of 64-row patterns ...
 //     1: | D4q B4q A4q G4q | ...       ... with the track of channel 1; a line that
@@ -61,7 +62,7 @@ struct Effect {
 struct KitRow {
   uint8_t note = 0;
   uint8_t instrument = 0;
-  int volume = -1;  // -1: volume column left empty
+  int volume = -1;  // volume column byte; -1: left empty
   std::optional<Effect> effect;
 };
 
