@@ -131,12 +131,12 @@ class Canvas:
 
     def finish(self):
         """Downsamples; pixels mostly covered become figure, the rest exactly the key colour."""
-        a = np.asarray(self.img, dtype=np.float64)
-        a = a.reshape(HEIGHT, SS, WIDTH, SS, 4)
-        alpha = a[..., 3].mean(axis=(1, 3)) / 255.0
-        rgb = (a[..., :3] * a[..., 3:4]).sum(axis=(1, 3)) / np.maximum(a[..., 3].sum(axis=(1, 3)), 1e-9)[..., None]
-        rgb = np.clip(np.rint(rgb), 0, 255).astype(np.uint8)
-        figure = alpha >= 0.5
+        a = np.asarray(self.img).astype(np.uint32).reshape(HEIGHT, SS, WIDTH, SS, 4)
+        alpha = a[..., 3].sum(axis=(1, 3))
+        weighted = (a[..., :3] * a[..., 3:4]).sum(axis=(1, 3))
+        # Colour of the covered part, rounded to nearest, without the background mixed in.
+        rgb = ((2 * weighted + alpha[..., None]) // np.maximum(2 * alpha, 1)[..., None]).astype(np.uint8)
+        figure = 2 * alpha >= 255 * SS * SS
         rgb[~figure] = KEY
         # A figure pixel must never read as the key colour.
         clash = figure & np.all(rgb == KEY, axis=-1)
