@@ -172,7 +172,9 @@ def santa(cv, phase):
 
     # Coat with white trim, belt and buckle.
     coat = ellipse(0, -38, 35, 40)
-    cv.group([(body(coat), SUIT)])
+    cv.group([(body(coat), SUIT_SHADE)])
+    # Light from the upper left: the coat keeps a shaded crescent on its right.
+    cv.group([(body(ellipse(-4, -40, 31, 37)), SUIT)], outline=False)
     cv.group([(body(clip(coat, y0=-7)), FUR)])
     cv.group([(body(clip(coat, x0=-5, x1=5, y1=-7)), FUR)])
     cv.group([(body(clip(coat, y0=-36, y1=-25)), BLACK)])
@@ -251,7 +253,8 @@ def reindeer(cv, phase, cx, facing, nose):
         parts += [(head(capsule(a, b, 2.6)), ANTLER) for a, b in tines]
         cv.group(parts)
 
-    cv.group([(body(ellipse(0, -36, 25, 35)), DEER)])
+    cv.group([(body(ellipse(0, -36, 25, 35)), DEER_DARK)])
+    cv.group([(body(ellipse(-3, -38, 22, 32)), DEER)], outline=False)
     cv.group([(body(ellipse(s * 4, -30, 15, 24)), DEER_LIGHT)], outline=False)
     cv.group([(body(capsule((0, -58), (s * 5, -82), 10)), DEER)])
     cv.group([(body(capsule((-10, -68), (10, -69), 4)), COLLAR)])
