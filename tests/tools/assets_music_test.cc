@@ -224,12 +224,14 @@ struct Render {
   bool ended = false;
 };
 
-// Plays the module once; with a channel given, only that one is heard (speed,
-// tempo and global volume effects of the others stay, as they time the song).
-Render render(int only_channel = 0) {
+// Plays the module once, or with blocks > 0 that many blocks looping; with a
+// channel given, only that one is heard (speed, tempo and global volume
+// effects of the others stay, as they time the song).
+Render render(int only_channel = 0, int blocks = 0) {
   Render r;
   auto p = std::make_unique<xm::Player>();
-  EXPECT_TRUE(xm::offline_open(*p, xm_data, static_cast<uint32_t>(xm_size), xm::SRC_MEMORY | xm::FLAG_NO_LOOP));
+  uint32_t flags = xm::SRC_MEMORY | (blocks ? 0 : xm::FLAG_NO_LOOP);
+  EXPECT_TRUE(xm::offline_open(*p, xm_data, static_cast<uint32_t>(xm_size), flags));
   xm::Module& m = p->module;
   if (only_channel) {
     for (uint32_t i = 0; i < m.pattern_count; ++i)
@@ -241,7 +243,7 @@ Render render(int only_channel = 0) {
       }
   }
   int16_t block[xm::BLOCK_FRAMES][2];
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < (blocks ? blocks : 20000); ++n) {
     xm::BlockResult result = xm::offline_render(*p, block);
     if (result == xm::BlockResult::SONG_ENDED_NOTHING) break;
     for (auto& f : block) {
@@ -314,6 +316,34 @@ TEST(MusicModule, TheMelodyIsInTune) {
     }
     EXPECT_LE(std::abs(best_cents), 10) << "strongest at " << best_cents << " cents";
   }
+}
+
+// The loop back to the start is seamless: from two seconds into the second
+// pass (before that the last notes of the first still ring out) it sounds
+// exactly as the first pass did.
+TEST(MusicModule, TheSecondPassSoundsAsTheFirst) {
+  Render once = render();
+  const size_t second = xm::OUTPUT_RATE;
+  const int blocks = static_cast<int>((once.mono.size() + 12 * second) / xm::BLOCK_FRAMES);
+  Render twice = render(0, blocks);
+  // The second pass begins inside the block in which the order returned to 0.
+  size_t wrap = 0;
+  for (size_t b = 1; b < twice.positions.size() && !wrap; ++b)
+    if (twice.positions[b] >> 8 == 0 && twice.positions[b - 1] >> 8 != 0) wrap = b * xm::BLOCK_FRAMES;
+  ASSERT_NE(wrap, 0u);
+  size_t start = 0;
+  double best = -1;
+  for (size_t at = wrap; at < wrap + xm::BLOCK_FRAMES; ++at) {
+    double d = 0;
+    for (size_t i = 2 * second; i < 2 * second + 4800; ++i) d += std::abs(twice.mono[at + i] - once.mono[i]);
+    if (best < 0 || d < best) {
+      best = d;
+      start = at;
+    }
+  }
+  size_t differing = 0;
+  for (size_t i = 2 * second; i < 10 * second; ++i) differing += twice.mono[start + i] != once.mono[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
