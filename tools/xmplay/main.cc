@@ -1,0 +1,35 @@
+// xmplay: plays XM modules in a terminal, renders them to WAV files and
+// describes them, over the player library.
+#include <cstdio>
+
+#include "tools/xmplay/commands.h"
+#include "tools/xmplay/options.h"
+#include "tools/xmplay/song.h"
+
+#ifndef XMPLAY_VERSION
+#define XMPLAY_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+  xmplay::Options options;
+  std::string problem = xmplay::parse_options(argc, argv, options);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "xmplay: %s\nTry 'xmplay --help' for more information.\n", problem.c_str());
+    return xmplay::EXIT_USAGE;
+  }
+  switch (options.mode) {
+    case xmplay::Mode::help:
+      std::fputs(xmplay::usage_text(), stdout);
+      return xmplay::EXIT_OK;
+    case xmplay::Mode::version:
+      std::printf("xmplay %s\n", XMPLAY_VERSION);
+      return xmplay::EXIT_OK;
+    case xmplay::Mode::render:
+      return xmplay::run_render(options);
+    case xmplay::Mode::info:
+      return xmplay::run_info(options);
+    case xmplay::Mode::play:
+      break;
+  }
+  return xmplay::run_play(options);
+}

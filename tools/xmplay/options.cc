@@ -1,0 +1,160 @@
+// Parsing of xmplay's command line: long options with their value either as
+// the next argument or after '=', one module path.
+#include "tools/xmplay/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "tools/xmplay/song_clock.h"
+
+namespace xmplay {
+
+namespace {
+
+std::optional<uint32_t> parse_count(std::string_view text, uint32_t max) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+const char* usage_text() {
+  return "Usage: xmplay [OPTIONS] FILE.xm                  play through the sound card\n"
+         "       xmplay --render OUT.wav [OPTIONS] FILE.xm render to a WAV file ('-': standard output)\n"
+         "       xmplay --info FILE.xm                     describe the module\n"
+         "\n"
+         "Options:\n"
+         "  --loop           play: repeat the song until stopped\n"
+         "  --loop N         render: the song N times over\n"
+         "  --seconds S      render: exactly S seconds, looping the song as needed\n"
+         "  --raw            render: headerless 48 kHz 16-bit stereo little-endian samples\n"
+         "  --volume STEP    master volume 0..25 in steps of 2 dB (default 25, unity)\n"
+         "  --start-order N  start at order position N (0 is the first)\n"
+         "  --help           show this text\n"
+         "  --version        show the version\n"
+         "\n"
+         "Keys while playing in a terminal: space pause/resume, + and - volume,\n"
+         "left and right previous/next order, q or Escape quit.\n"
+         "\n"
+         "Exit status: 0 success, 1 the input cannot be played or the output not\n"
+         "written, 2 bad usage.\n";
+}
+
+std::string parse_options(int argc, char** argv, Options& options) {
+  bool render = false, info = false, seen_seconds = false, seen_loop = false;
+  bool only_paths = false;
+  int paths = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (only_paths || arg == "-" || arg.substr(0, 1) != "-") {
+      if (++paths > 1) return "more than one module given ('" + std::string(arg) + "')";
+      options.module_path = arg;
+      continue;
+    }
+    if (arg == "--") {
+      only_paths = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> inline_value;
+    if (size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+    }
+    // The value of an option that needs one: after '=' or the next argument.
+    auto value = [&](std::string_view& out) -> bool {
+      if (inline_value) {
+        out = *inline_value;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    auto no_value = [&]() { return !inline_value; };
+    std::string_view v;
+    if (name == "--help" || name == "-h") {
+      if (!no_value()) return std::string(name) + " takes no value";
+      options.mode = Mode::help;
+      return "";
+    } else if (name == "--version" || name == "-V") {
+      if (!no_value()) return std::string(name) + " takes no value";
+      options.mode = Mode::version;
+      return "";
+    } else if (name == "--render") {
+      if (!value(v) || v.empty()) return "--render needs an output file (or '-' for standard output)";
+      render = true;
+      options.output_path = v;
+    } else if (name == "--info") {
+      if (!no_value()) return "--info takes no value";
+      info = true;
+    } else if (name == "--raw") {
+      if (!no_value()) return "--raw takes no value";
+      options.raw = true;
+    } else if (name == "--loop") {
+      seen_loop = true;
+      // The count is optional: only a plain number that follows is taken as it.
+      if (inline_value || (i + 1 < argc && all_digits(argv[i + 1]))) {
+        value(v);
+        std::optional<uint32_t> n = parse_count(v, 1000000);
+        if (!n || *n == 0) return "--loop needs a count of 1 or more, not '" + std::string(v) + "'";
+        options.loop_count = *n;
+      } else {
+        options.loop_forever = true;
+      }
+    } else if (name == "--seconds") {
+      if (!value(v)) return "--seconds needs a number of seconds";
+      std::string text(v);
+      char* end = nullptr;
+      errno = 0;
+      double s = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(s) || s <= 0)
+        return "--seconds needs a number of seconds above 0, not '" + text + "'";
+      if (s > MAX_RENDER_SECONDS)
+        return "--seconds " + text + " is too long (at most " + std::to_string(MAX_RENDER_SECONDS) + ")";
+      seen_seconds = true;
+      options.seconds = s;
+    } else if (name == "--volume") {
+      if (!value(v)) return "--volume needs a step 0..25";
+      std::optional<uint32_t> n = parse_count(v, 25);
+      if (!n) return "--volume needs a step 0..25, not '" + std::string(v) + "'";
+      options.volume = *n;
+    } else if (name == "--start-order") {
+      if (!value(v)) return "--start-order needs an order position";
+      std::optional<uint32_t> n = parse_count(v, 255);
+      if (!n) return "--start-order needs an order position 0..255, not '" + std::string(v) + "'";
+      options.start_order = *n;
+    } else {
+      return "unknown option '" + std::string(arg) + "'";
+    }
+  }
+
+  if (render && info) return "--render and --info cannot be combined";
+  options.mode = render ? Mode::render : info ? Mode::info : Mode::play;
+  if (paths == 0) return "no module given";
+  if (seen_seconds && seen_loop) return "--seconds and --loop cannot be combined";
+  if (!render) {
+    if (seen_seconds) return "--seconds applies to --render only";
+    if (options.raw) return "--raw applies to --render only";
+  }
+  if (render && options.loop_forever) return "--render needs a count with --loop (e.g. --loop 2)";
+  if (options.mode == Mode::play && options.loop_count != 0)
+    return "--loop N applies to --render; to play for ever give --loop alone";
+  if (info && seen_loop) return "--loop does not apply to --info";
+  return "";
+}
+
+}  // namespace xmplay

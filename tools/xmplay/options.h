@@ -1,0 +1,30 @@
+// The command line of xmplay: what to do, with which file, and how.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace xmplay {
+
+enum class Mode { play, render, info, help, version };
+
+struct Options {
+  Mode mode = Mode::play;
+  std::string module_path;
+  std::string output_path;  // --render; "-" is standard output
+  bool raw = false;         // --render without the WAV header
+  bool loop_forever = false;
+  uint32_t loop_count = 0;  // --loop N (render): plays of the song; 0 = not given
+  double seconds = 0;       // --seconds S (render); 0 = not given
+  uint32_t volume = 25;     // 0..25, steps of 2 dB
+  uint32_t start_order = 0;
+};
+
+// Parses argv. Returns an empty string and fills options, or the message
+// of a usage error (without the program name).
+std::string parse_options(int argc, char** argv, Options& options);
+
+// The text of --help.
+const char* usage_text();
+
+}  // namespace xmplay

@@ -1,0 +1,35 @@
+// What xmplay shows while a song plays: the live status line of a terminal
+// and the progress line written now and then elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace xmplay {
+
+struct PlayState {
+  std::string title;
+  uint32_t order = 0;        // order position being heard, 0-based
+  uint32_t song_length = 0;  // order positions
+  uint32_t row = 0;
+  uint64_t elapsed_ms = 0;
+  uint64_t song_ms = 0;      // one play of the song; 0 when it never ends
+  uint32_t volume = 25;      // 0..25
+  uint32_t left_level = 0;   // mean absolute sample value, 0..32767
+  uint32_t right_level = 0;
+  bool paused = false;
+  bool looping = false;
+};
+
+// One line, e.g.
+//   "Title"  order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ########-- R #######---
+// cut to `width` columns.
+std::string status_line(const PlayState& s, int width);
+
+// e.g. "0:40 / 2:34  order 03/12  row 17"
+std::string progress_line(const PlayState& s);
+
+// Cells of a level meter: 0 to `cells` over -40..0 dB of full scale.
+int meter_cells(uint32_t level, int cells);
+
+}  // namespace xmplay
