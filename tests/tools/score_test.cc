@@ -81,6 +81,9 @@ TEST(Score, MistakesAreRefusedWithTheirLine) {
       {"section a rows 64 bar 16\n 1: $nothing\nend\n", 2, "unknown macro $nothing"},
       {"section a rows 60 bar 16\nend\n", 1, "multiple of 64"},
       {"section a rows 64 bar 16\n 1: H4w\nend\n", 2, "bad note 'H4w'"},
+      {"section a rows 99999999999 bar 16\nend\n", 1, "number too large"},
+      {"section a rows 64 bar 16\n 1: (C4s)x100000\nend\n", 2, "more than 256 repeats"},
+      {"section a rows 64 bar 16\n 1: C4w C4w C4w C4w\nend\norder a b\n", 4, "unknown section b"},
       {"section a rows 64 bar 16\n 1: C4w:04 C4w C4w C4w\nend\n", 2, "short effect"},
       {"section a rows 64 bar 16\n 1: C4w:047 C4w C4w C4w\n 2: C4w C4w C4w C4w\n 3: C4w:047 C4w C4w C4w\n"
        " 4: K...............(................)x3\n ctl: 0:F06 0:F06\nend\n", 6, "no free effect column"},

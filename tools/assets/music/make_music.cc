@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/assets/music/instruments.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     song.patterns = std::move(c.patterns);
     song.orders = std::move(c.orders);
   } catch (const score::Error& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
+    return 1;
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
     return 1;
   }

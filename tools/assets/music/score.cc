@@ -31,6 +31,7 @@ std::string strip_comment(const std::string& raw) {
 int to_int(const std::string& s, int line) {
   if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     throw Error(line, "expected a number, got '" + s + "'");
+  if (s.size() > 6) throw Error(line, "number too large: '" + s + "'");
   return std::stoi(s);
 }
 
@@ -92,6 +93,7 @@ std::string expand(std::string text, const std::map<std::string, std::string>& m
     size_t digits = i + 1;
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
     int count = to_int(text.substr(i + 1, digits - i - 1), line);
+    if (count > 256) throw Error(line, "more than 256 repeats");
     std::string body = text.substr(open + 1, close - open - 1), copies;
     for (int k = 0; k < count; ++k) copies += " " + body + " ";
     text = text.substr(0, open) + copies + text.substr(digits);
@@ -230,6 +232,7 @@ Score parse(const std::string& text) {
       s.sections.push_back(sec);
       open = &s.sections.back();
     } else if (d == "order") {
+      if (s.order.empty()) s.order_line = line;
       s.order.insert(s.order.end(), w.begin() + 1, w.end());
     } else {
       throw Error(line, "unknown directive " + d);
@@ -499,7 +502,7 @@ Compiled compile(const Score& score) {
   std::map<std::string, std::vector<uint8_t>> section_patterns;
   for (const std::string& name : score.order) {
     auto sec = std::find_if(score.sections.begin(), score.sections.end(), [&](const Section& s) { return s.name == name; });
-    if (sec == score.sections.end()) throw Error(0, "order names unknown section " + name);
+    if (sec == score.sections.end()) throw Error(score.order_line, "order names unknown section " + name);
     if (!section_patterns.count(name)) {
       Grid g = compile_section(score, *sec);
       std::vector<uint8_t>& numbers = section_patterns[name];
@@ -524,7 +527,7 @@ Compiled compile(const Score& score) {
     const std::vector<uint8_t>& numbers = section_patterns[name];
     out.orders.insert(out.orders.end(), numbers.begin(), numbers.end());
   }
-  if (out.orders.empty() || out.orders.size() > 256) throw Error(0, "the order table must hold 1..256 entries");
+  if (out.orders.empty() || out.orders.size() > 256) throw Error(score.order_line, "the order table must hold 1..256 entries");
   return out;
 }
 

@@ -95,6 +95,7 @@ struct Score {
   std::map<std::string, std::string> macros;
   std::vector<Section> sections;
   std::vector<std::string> order;
+  int order_line = 0;  // line of the first `order` directive
 };
 
 // Parses score text; throws Error naming the line.
