@@ -130,9 +130,12 @@ void set_envelope_position(Channel& ch, const Instrument& in, int32_t position) 
   ch.vol_env_done = 0;
   ch.vol_env_tick = position;
   int32_t dx = int32_t{pts[j + 1].x} - pts[j].x;
-  int64_t dy16 = (int64_t{pts[j + 1].y} - pts[j].y) * 65536;
-  // Levels are not clamped on load; 16.16 values wrap at 32 bits like the envelope step's.
-  ch.vol_env_slope = dx == 0 ? 0 : static_cast<int32_t>(dy16 / dx);
+  // Levels are not clamped on load; 16.16 values wrap at 32 bits like the
+  // envelope step's, the rise before it is divided. Divided in 64 bits so
+  // that a wrapped rise over a dx of -1 does not trap.
+  const int64_t dy16 = (int64_t{pts[j + 1].y} - pts[j].y) * 65536;
+  const int32_t rise = static_cast<int32_t>(static_cast<uint32_t>(dy16));
+  ch.vol_env_slope = dx == 0 ? 0 : static_cast<int32_t>(int64_t{rise} / dx);
   ch.vol_env_value16 =
       static_cast<int32_t>(int64_t{pts[j].y} * 65536 + int64_t{position - pts[j].x} * ch.vol_env_slope);
   ch.vol_env_volume = ch.vol_env_value16 / 65536;  // toward zero, unlike the step's shift

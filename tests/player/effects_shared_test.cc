@@ -204,6 +204,17 @@ TEST_F(EnvelopePositionTest, WholePartRoundsTowardZero) {
   EXPECT_EQ(ch.vol_env_volume, -63);
 }
 
+TEST_F(EnvelopePositionTest, RiseWrapsAt32BitsBeforeTheDivisionAsInTheEnvelopeStep) {
+  // 40,000 x 65,536 wraps to -1,673,527,296; halved over dx = 2.
+  instrument.volume_point_count = 2;
+  instrument.volume_points[0] = {0, 0};
+  instrument.volume_points[1] = {2, 40000};
+  row(21, 1);
+  EXPECT_EQ(ch.vol_env_slope, -836763648);
+  EXPECT_EQ(ch.vol_env_value16, -836763648);
+  EXPECT_EQ(ch.vol_env_volume, -12768);
+}
+
 TEST_F(EnvelopePositionTest, NothingWithoutVolumeEnvelopeAndNeverThePanningOne) {
   instrument.panning_type = xm::ENV_ON;
   instrument.panning_point_count = 2;
