@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -88,7 +89,7 @@ int run_play(const Options& options) {
   Clock::time_point last_jump = started - JUMP_SETTLE;
   uint32_t jump_target = 0;
   bool heard_something = false;
-  uint64_t progress_shown = 0;
+  uint64_t progress_shown = UINT64_MAX;  // a first line at once
   std::string shown;
 
   for (;;) {

@@ -11,7 +11,7 @@ namespace xmplay {
 
 namespace {
 
-constexpr int METER_CELLS = 10;
+constexpr int METER_CELLS = 8;
 constexpr double METER_FLOOR_DB = -40;
 
 std::string position_text(const PlayState& s) {
@@ -42,10 +42,12 @@ int meter_cells(uint32_t level, int cells) {
 }
 
 std::string status_line(const PlayState& s, int width) {
-  std::string line = "\"" + s.title + "\"  " + position_text(s) + "  " + time_text(s);
+  // The title comes last: a narrow terminal cuts it before the figures.
+  std::string line = position_text(s) + "  " + time_text(s);
   if (s.paused) line += "  paused";
   if (s.looping) line += "  loop";
-  line += "  vol " + std::to_string(s.volume) + "  " + meter('L', s.left_level) + " " + meter('R', s.right_level);
+  line += "  vol " + std::to_string(s.volume) + "  " + meter('L', s.left_level) + " " + meter('R', s.right_level) +
+          "  \"" + s.title + "\"";
   // The last column stays free, so the cursor never wraps to a new line.
   size_t room = static_cast<size_t>(std::max(width - 1, 1));
   if (line.size() > room) line.resize(room);

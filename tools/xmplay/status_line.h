@@ -22,7 +22,7 @@ struct PlayState {
 };
 
 // One line, e.g.
-//   "Title"  order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ########-- R #######---
+//   order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ######-- R #####---  "Title"
 // cut to `width` columns.
 std::string status_line(const PlayState& s, int width);
 

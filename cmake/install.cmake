@@ -1,0 +1,52 @@
+# Installation: xmas-demo, xmplay, and the player library for other C and C++
+# programs - shared and static, each complete on its own (the platform
+# services inside, SDL2 and threads as dependencies), with its headers, a
+# relocatable pkg-config file and a CMake package.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+find_package(SDL2 REQUIRED)
+
+# The in-tree xmplayer is the player's object libraries; the installed
+# libraries are the same objects plus those of the platform services.
+get_target_property(xmplayer_object_sources xmplayer SOURCES)
+set(xmplayer_install_objects ${xmplayer_object_sources} $<TARGET_OBJECTS:xmas_platform_services>)
+set(xmplayer_public_headers
+    ${PROJECT_SOURCE_DIR}/player/include/xmplayer.h
+    ${PROJECT_SOURCE_DIR}/player/include/xmplayer_render.h)
+
+add_library(xmplayer_shared SHARED ${xmplayer_install_objects})
+set_target_properties(xmplayer_shared PROPERTIES
+  OUTPUT_NAME xmplayer VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+  EXPORT_NAME xmplayer LINKER_LANGUAGE CXX
+  LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/xmplayer.map)
+target_link_options(xmplayer_shared PRIVATE
+  -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/xmplayer.map -Wl,--no-undefined)
+target_link_libraries(xmplayer_shared PRIVATE SDL2::SDL2 Threads::Threads)
+target_include_directories(xmplayer_shared INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+add_library(xmplayer_static STATIC ${xmplayer_install_objects})
+set_target_properties(xmplayer_static PROPERTIES OUTPUT_NAME xmplayer EXPORT_NAME xmplayer_static
+                                                 LINKER_LANGUAGE CXX)
+target_link_libraries(xmplayer_static INTERFACE SDL2::SDL2 Threads::Threads)
+target_include_directories(xmplayer_static INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+install(TARGETS xmas-demo xmplay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS xmplayer_shared xmplayer_static EXPORT xmplayerTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${xmplayer_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# pkg-config finds the prefix from where the file lies, so the install can move.
+file(RELATIVE_PATH XMPLAYER_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" XMPLAYER_PC_TO_PREFIX "${XMPLAYER_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/xmplayer.pc.in ${PROJECT_BINARY_DIR}/xmplayer.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/xmplayer.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+set(xmplayer_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/xmplayer)
+install(EXPORT xmplayerTargets NAMESPACE xmplayer:: DESTINATION ${xmplayer_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/xmplayerConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/xmplayerConfig.cmake INSTALL_DESTINATION ${xmplayer_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/xmplayerConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/xmplayerConfig.cmake ${PROJECT_BINARY_DIR}/xmplayerConfigVersion.cmake
+  DESTINATION ${xmplayer_cmake_dir})

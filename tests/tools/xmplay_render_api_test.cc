@@ -1,0 +1,232 @@
+// The off-line render interface (xmplayer_render.h): the same samples as the
+// offline renderer in any chunking, exact song lengths, songs that never
+// end, load failures with their reason, and the header figures.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "player/output/offline_render.h"
+#include "player/source/source.h"
+#include "tests/tools/xmplay_songs.h"
+#include "xmplayer_render.h"
+
+namespace {
+
+using xmplay_test::steady_song;
+
+struct RenderCloser {
+  void operator()(PlayerRender* r) const { player_render_close(r); }
+};
+using RenderPtr = std::unique_ptr<PlayerRender, RenderCloser>;
+
+RenderPtr open(const std::vector<uint8_t>& file, uint32_t flags) {
+  char error[96] = "";
+  RenderPtr r(player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY | flags, error,
+                                 sizeof error));
+  EXPECT_TRUE(r) << error;
+  return r;
+}
+
+// Left and right samples of the offline renderer, block after block, until
+// the song ends or `frames` frames are there.
+std::vector<int16_t> offline_samples(const std::vector<uint8_t>& file, uint32_t flags, uint64_t frames) {
+  auto p = std::make_unique<xm::Player>();
+  EXPECT_TRUE(xm::offline_open(*p, file.data(), static_cast<uint32_t>(file.size()), xm::SRC_MEMORY | flags));
+  std::vector<int16_t> out;
+  static int16_t block[xm::BLOCK_FRAMES][2];
+  while (out.size() < 2 * frames) {
+    if (xm::offline_render(*p, block) == xm::BlockResult::SONG_ENDED_NOTHING) break;
+    out.insert(out.end(), &block[0][0], &block[0][0] + 2 * xm::BLOCK_FRAMES);
+  }
+  xm::offline_close(*p);
+  return out;
+}
+
+std::vector<int16_t> render_in_chunks(PlayerRender* r, uint32_t chunk_frames, uint64_t max_frames) {
+  std::vector<int16_t> out;
+  std::vector<int16_t> chunk(2 * size_t{chunk_frames});
+  while (out.size() < 2 * max_frames) {
+    uint32_t got = player_render_frames(r, chunk.data(), chunk_frames);
+    out.insert(out.end(), chunk.begin(), chunk.begin() + 2 * got);
+    if (got < chunk_frames) break;
+  }
+  return out;
+}
+
+TEST(RenderApi, SamplesEqualTheOfflineRendererInAnyChunking) {
+  std::vector<uint8_t> file = xmw::write(xmplay_test::tune());
+  std::vector<int16_t> once = offline_samples(file, xm::FLAG_NO_LOOP, UINT64_MAX);
+  constexpr uint64_t LOOPED_FRAMES = 250000;  // into the third play
+  std::vector<int16_t> looped = offline_samples(file, 0, LOOPED_FRAMES);
+  looped.resize(2 * LOOPED_FRAMES);
+  ASSERT_EQ(once.size(), 2 * 90 * size_t{xm::BLOCK_FRAMES});  // 92,160 frames, whole blocks
+
+  for (uint32_t chunk : {1u, 999u, 1024u, 3000u, 100000u}) {
+    RenderPtr r = open(file, FLAG_NO_LOOP);
+    EXPECT_EQ(render_in_chunks(r.get(), chunk, UINT64_MAX), once) << "song once, chunks of " << chunk;
+    int16_t frame[2];
+    EXPECT_EQ(player_render_frames(r.get(), frame, 1), 0u) << "after the end, chunks of " << chunk;
+
+    RenderPtr loop = open(file, 0);
+    std::vector<int16_t> got = render_in_chunks(loop.get(), chunk, LOOPED_FRAMES);
+    got.resize(2 * LOOPED_FRAMES);
+    EXPECT_EQ(got, looped) << "looping, chunks of " << chunk;
+  }
+}
+
+TEST(RenderApi, MeasureCountsTheFramesOfThePlays) {
+  struct Effect {
+    int order, row;
+    uint8_t effect, param;
+  };
+  static const struct {
+    const char* name;
+    int orders;
+    std::vector<Effect> effects;
+    uint32_t passes;
+    uint64_t frames;
+  } cases[] = {
+      {"plain rows", 1, {}, 1, 8 * 3 * 960},
+      {"tempo 32 BPM from row 4", 1, {{0, 4, 0xF, 0x20}}, 1, 4 * 3 * 960 + 4 * 3 * 3750},
+      {"speed 1 from row 2", 1, {{0, 2, 0xF, 0x01}}, 1, 2 * 3 * 960 + 6 * 960},
+      {"break to row 4 of the next order", 2, {{0, 1, 0xD, 0x04}}, 1, 6 * 3 * 960},
+      {"rows 2-3 played 3 times", 1, {{0, 2, 0xE, 0x60}, {0, 3, 0xE, 0x62}}, 1, 12 * 3 * 960},
+      {"three plays, restart at 0", 2, {}, 3, 3 * 16 * 3 * 960},
+      {"a pattern loop in each of two plays", 1, {{0, 2, 0xE, 0x60}, {0, 3, 0xE, 0x61}}, 2, 2 * 10 * 3 * 960},
+  };
+  for (const auto& c : cases) {
+    xmw::Song song = steady_song(c.orders, 8, 1, 3, 125);
+    for (const Effect& e : c.effects) {
+      song.patterns[e.order].at(e.row, 0).effect = e.effect;
+      song.patterns[e.order].at(e.row, 0).param = e.param;
+    }
+    RenderPtr r = open(xmw::write(song), FLAG_NO_LOOP);
+    uint64_t frames = 0;
+    EXPECT_EQ(player_render_measure(r.get(), c.passes, UINT64_MAX, &frames), RENDER_SONG_ENDS) << c.name;
+    EXPECT_EQ(frames, c.frames) << c.name;
+  }
+
+  static const struct {
+    uint32_t passes, start_order;
+    uint16_t restart;
+    uint64_t frames;
+  } plays[] = {
+      {1, 0, 1, xmplay_test::TUNE_FIRST_PLAY_FRAMES},
+      {3, 0, 1, xmplay_test::TUNE_FIRST_PLAY_FRAMES + 2 * xmplay_test::TUNE_LATER_PLAY_FRAMES},
+      {1, 1, 1, xmplay_test::TUNE_LATER_PLAY_FRAMES},
+      {2, 0, 7, 2 * xmplay_test::TUNE_FIRST_PLAY_FRAMES},  // a restart beyond the song is order 0
+  };
+  for (const auto& c : plays) {
+    xmw::Song song = xmplay_test::tune();
+    song.restart = c.restart;
+    RenderPtr r = open(xmw::write(song), 0);
+    if (c.start_order) player_render_jump_to_order(r.get(), c.start_order);
+    uint64_t frames = 0;
+    EXPECT_EQ(player_render_measure(r.get(), c.passes, UINT64_MAX, &frames), RENDER_SONG_ENDS) << c.passes;
+    EXPECT_EQ(frames, c.frames) << c.passes << " plays from order " << c.start_order << ", restart " << c.restart;
+  }
+}
+
+TEST(RenderApi, TheMeasuredEndIsWhereTheSoundStops) {
+  // 23,040 frames: the song ends in the middle of its last block.
+  std::vector<uint8_t> file = xmw::write(steady_song(1, 8, 1, 3, 125));
+  RenderPtr counted = open(file, FLAG_NO_LOOP);
+  uint64_t end = 0;
+  ASSERT_EQ(player_render_measure(counted.get(), 1, UINT64_MAX, &end), RENDER_SONG_ENDS);
+  std::vector<int16_t> once = offline_samples(file, xm::FLAG_NO_LOOP, UINT64_MAX);
+  ASSERT_LT(2 * end, once.size());
+  EXPECT_NE(once[2 * end - 2], 0) << "last frame of the song";
+  for (size_t i = 2 * end; i < once.size(); ++i) ASSERT_EQ(once[i], 0) << "sample " << i << " after the end";
+}
+
+TEST(RenderApi, MeasureTellsSongsThatNeverEnd) {
+  // Loops rows 2-3 twice, then jumps back to order 0: the loop leaves its
+  // start row behind, so the second time round differs from the first.
+  xmw::Song loop_then_jump = steady_song(1, 8, 1, 3, 125);
+  loop_then_jump.patterns[0].at(2, 0) = {0, 0, 0, 0xE, 0x60};
+  loop_then_jump.patterns[0].at(3, 0) = {0, 0, 0, 0xE, 0x61};
+  loop_then_jump.patterns[0].at(7, 0) = {0, 0, 0, 0xB, 0x00};
+  static const struct {
+    const char* name;
+    xmw::Song song;
+    uint64_t limit;
+    int result;
+    uint64_t frames;
+  } cases[] = {
+      {"jumps back to order 0", xmplay_test::endless(), UINT64_MAX, RENDER_SONG_REPEATS, 0},
+      {"loops, then jumps back", loop_then_jump, UINT64_MAX, RENDER_SONG_REPEATS, 0},
+      {"longer than the limit", xmplay_test::tune(), 50000, RENDER_SONG_OVER_LIMIT, 50000},
+  };
+  for (const auto& c : cases) {
+    RenderPtr r = open(xmw::write(c.song), FLAG_NO_LOOP);
+    uint64_t frames = 0;
+    EXPECT_EQ(player_render_measure(r.get(), 1, c.limit, &frames), c.result) << c.name;
+    if (c.frames) {
+      EXPECT_EQ(frames, c.frames) << c.name;
+    }
+    int16_t frame[2];
+    EXPECT_EQ(player_render_frames(r.get(), frame, 1), 0u) << c.name << ": a measured render is used up";
+  }
+}
+
+TEST(RenderApi, OpenFailsWithTheLoadersReason) {
+  xmw::Song no_channels = steady_song(1, 8, 1, 3, 125);
+  no_channels.channels = 0;
+  std::vector<uint8_t> file = xmw::write(no_channels);
+  char error[96];
+  std::memset(error, 'x', sizeof error);
+  EXPECT_EQ(player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, error, sizeof error),
+            nullptr);
+  EXPECT_STREQ(error, "channel count 0 (must be 1..64)");
+
+  char small[8];
+  EXPECT_EQ(player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, small, sizeof small),
+            nullptr);
+  EXPECT_STREQ(small, "channel");
+  EXPECT_EQ(player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, nullptr, 0), nullptr);
+  EXPECT_EQ(player_render_open("/no/such/module.xm", 0, SRC_FILE, error, sizeof error), nullptr);
+  EXPECT_STREQ(error, "cannot open the song source");
+}
+
+TEST(RenderApi, InfoVolumeAndStartOrder) {
+  std::vector<uint8_t> file = xmw::write(xmplay_test::tune());
+  RenderPtr r = open(file, FLAG_NO_LOOP);
+  PlayerSongInfo info;
+  player_render_info(r.get(), &info);
+  EXPECT_STREQ(info.title, "xmplay test tune");
+  EXPECT_EQ(info.channel_count, 4u);
+  EXPECT_EQ(info.pattern_count, 2u);
+  EXPECT_EQ(info.instrument_count, 1u);
+  EXPECT_EQ(info.song_length, 2u);
+  EXPECT_EQ(info.restart_position, 1u);
+  EXPECT_EQ(info.linear_frequencies, 0u);
+  EXPECT_EQ(info.tempo, 3u);
+  EXPECT_EQ(info.bpm, 125u);
+
+  // Volume step 0 silences everything; step 13 (-24 dB) scales it down.
+  std::vector<int16_t> full = render_in_chunks(r.get(), 4096, 20000);
+  for (uint32_t step : {0u, 13u}) {
+    RenderPtr quiet = open(file, FLAG_NO_LOOP);
+    player_render_set_volume(quiet.get(), step);
+    std::vector<int16_t> got = render_in_chunks(quiet.get(), 4096, 20000);
+    ASSERT_EQ(got.size(), full.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_LE(std::abs(got[i]), step == 0 ? 0 : std::abs(full[i]) / 10 + 1) << "step " << step << ", sample " << i;
+    }
+  }
+
+  // A jump before the first frame starts the song at that order: the same
+  // as a song made of that order alone.
+  RenderPtr from_order_1 = open(file, FLAG_NO_LOOP);
+  player_render_jump_to_order(from_order_1.get(), 1);
+  xmw::Song order_1_alone = xmplay_test::tune();
+  order_1_alone.orders = {1};
+  RenderPtr alone = open(xmw::write(order_1_alone), FLAG_NO_LOOP);
+  EXPECT_EQ(render_in_chunks(from_order_1.get(), 5000, UINT64_MAX), render_in_chunks(alone.get(), 5000, UINT64_MAX));
+}
+
+}  // namespace
