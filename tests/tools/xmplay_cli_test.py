@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""xmplay as whole processes: usage errors, bad files and their messages,
+--render against the library's offline render, WAV header, lengths, --info,
+playing without a terminal, and the keys through a pseudo-terminal (SDL's
+dummy audio driver)."""
+import argparse
+import os
+import pty
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+SONGS = None  # directory of the written modules and reference renders
+
+TUNE_FIRST_PLAY = 92160  # frames; see tests/tools/xmplay_songs.h
+TUNE_LATER_PLAY = 46080
+
+
+def run(*args, env_extra=None, stdin=subprocess.DEVNULL):
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env.update(env_extra or {})
+    return subprocess.run([ARGS.xmplay, *args], stdin=stdin, capture_output=True, env=env, timeout=60)
+
+
+def song(name):
+    return os.path.join(SONGS, name)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Usage(unittest.TestCase):
+    def test_bad_usage_exits_2_with_the_problem(self):
+        tune = song("tune.xm")
+        cases = [
+            ([], "no module given"),
+            (["--bogus", tune], "unknown option '--bogus'"),
+            (["--volume", "26", tune], "--volume needs a step 0..25, not '26'"),
+            (["--volume=-1", tune], "--volume needs a step 0..25, not '-1'"),
+            (["--render"], "--render needs an output file"),
+            (["--render", "o.wav", "--seconds", "0", tune], "--seconds needs a number of seconds above 0, not '0'"),
+            (["--render", "o.wav", "--seconds", "1e9", tune], "is too long"),
+            (["--seconds", "2", tune], "--seconds applies to --render only"),
+            (["--raw", tune], "--raw applies to --render only"),
+            (["--render", "o.wav", "--loop", tune], "--render needs a count with --loop"),
+            (["--render", "o.wav", "--loop", "2", "--seconds", "1", tune], "cannot be combined"),
+            (["--loop", "2", tune], "--loop N applies to --render"),
+            (["--info", "--render", "o.wav", tune], "cannot be combined"),
+            ([tune, tune], "more than one module given"),
+            (["--info", "--start-order", "2", tune], "--start-order 2 is beyond the song"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(message, r.stderr.decode())
+                self.assertEqual(r.stdout, b"")
+
+    def test_help_and_version(self):
+        r = run("--help")
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertIn(b"Usage: xmplay", r.stdout)
+        r = run("--version")
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stdout.decode(), r"^xmplay \d+\.\d+\.\d+\n$")
+
+
+class BadFiles(unittest.TestCase):
+    def test_each_kind_gets_one_line_with_the_file_and_the_reason(self):
+        cases = [
+            ("missing.xm", "cannot open: No such file or directory"),
+            (".", "cannot read: Is a directory"),
+            ("empty.xm", "not an XM module (the file is empty)"),
+            ("text.xm", 'not an XM module (it does not begin with "Extended Module: ")'),
+            ("no_channels.xm", "channel count 0 (must be 1..64)"),
+            ("no_orders.xm", "song length 0 (must be 1..256)"),
+            ("many_samples.xm", "instrument 1: 17 samples (must be at most 16)"),
+            ("cut_short.xm", "cut short inside pattern 1"),
+        ]
+        for name, reason in cases:
+            for mode in (["--info"], ["--render", os.path.join(SONGS, "out.wav")], []):
+                with self.subTest(file=name, mode=mode):
+                    r = run(*mode, song(name))
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.decode(), "xmplay: %s: %s\n" % (song(name), reason))
+                    self.assertFalse(os.path.exists(os.path.join(SONGS, "out.wav")))
+
+    def test_songs_without_an_end_need_a_length(self):
+        r = run("--render", song("endless.out.wav"), song("endless.xm"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("the song never ends", r.stderr.decode())
+        self.assertIn("give --seconds", r.stderr.decode())
+        r = run("--render", song("endless.out.wav"), "--seconds", "0.5", song("endless.xm"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(len(read(song("endless.out.wav"))), 44 + 24000 * 4)
+
+    def test_output_that_cannot_be_written(self):
+        r = run("--render", "/no/such/dir/out.wav", song("tune.xm"))
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "xmplay: /no/such/dir/out.wav: cannot create: No such file or directory\n")
+        if os.path.exists("/dev/full"):
+            r = run("--render", "/dev/full", song("tune.xm"))
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("cannot write: No space left on device", r.stderr.decode())
+
+
+def wav_fields(data):
+    riff, riff_size, wave, fmt, fmt_size, tag, channels, rate, byte_rate, align, bits, data_id, data_size = \
+        struct.unpack("<4sI4s4sIHHIIHH4sI", data[:44])
+    return dict(riff=riff, riff_size=riff_size, wave=wave, fmt=fmt, fmt_size=fmt_size, tag=tag, channels=channels,
+                rate=rate, byte_rate=byte_rate, align=align, bits=bits, data_id=data_id, data_size=data_size)
+
+
+class Render(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.once = read(song("tune.once.pcm"))
+        cls.looped = read(song("tune.looped.pcm"))
+
+    def test_whole_song_equals_the_offline_render(self):
+        out = song("tune.wav")
+        r = run("--render", out, song("tune.xm"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        data = read(out)
+        self.assertEqual(wav_fields(data), dict(
+            riff=b"RIFF", riff_size=36 + TUNE_FIRST_PLAY * 4, wave=b"WAVE", fmt=b"fmt ", fmt_size=16, tag=1,
+            channels=2, rate=48000, byte_rate=192000, align=4, bits=16, data_id=b"data", data_size=TUNE_FIRST_PLAY * 4))
+        self.assertEqual(len(data), 44 + TUNE_FIRST_PLAY * 4)
+        self.assertEqual(data[44:], self.once[:TUNE_FIRST_PLAY * 4])
+        self.assertEqual(self.once[TUNE_FIRST_PLAY * 4:].strip(b"\0"), b"", "the offline render is silent after the end")
+
+    def test_lengths_of_loop_and_seconds(self):
+        cases = [
+            (["--loop", "1"], TUNE_FIRST_PLAY),
+            (["--loop", "2"], TUNE_FIRST_PLAY + TUNE_LATER_PLAY),
+            (["--loop=3"], TUNE_FIRST_PLAY + 2 * TUNE_LATER_PLAY),
+            (["--seconds", "1"], 48000),
+            (["--seconds", "4.5"], 216000),
+            (["--seconds", "0.00001"], 1),
+        ]
+        for args, frames in cases:
+            with self.subTest(args=args):
+                out = song("lengths.wav")
+                r = run("--render", out, *args, song("tune.xm"))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                data = read(out)
+                self.assertEqual(wav_fields(data)["data_size"], frames * 4)
+                self.assertEqual(data[44:], self.looped[:frames * 4])
+
+    def test_raw_and_standard_output(self):
+        r = run("--render", "-", "--raw", "--seconds", "2", song("tune.xm"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, self.looped[:96000 * 4])
+        r = run("--render", "-", song("tune.xm"))
+        self.assertEqual(r.stdout[44:], self.once[:TUNE_FIRST_PLAY * 4])
+
+    def test_volume_and_start_order(self):
+        r = run("--render", "-", "--raw", "--volume", "0", song("tune.xm"))
+        self.assertEqual(r.stdout, bytes(TUNE_FIRST_PLAY * 4))
+        r = run("--render", "-", "--raw", "--start-order", "1", song("tune.xm"))
+        self.assertEqual(len(r.stdout), TUNE_LATER_PLAY * 4)
+
+    def test_demo_module_equals_the_offline_render_of_render_music_length(self):
+        # The demo's module ends: its render is as long as --info says.
+        info = run("--info", ARGS.demo_module).stdout.decode()
+        frames = int(re.search(r"\((\d+) frames at 48 kHz\)", info).group(1))
+        r = run("--render", "-", "--raw", ARGS.demo_module)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(len(r.stdout), frames * 4)
+
+
+class Info(unittest.TestCase):
+    def test_fields(self):
+        r = run("--info", song("tune.xm"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(r.stdout.decode(), "\n".join([
+            "file:         " + song("tune.xm"),
+            "title:        xmplay test tune",
+            "channels:     4",
+            "patterns:     2",
+            "instruments:  1",
+            "song length:  2",
+            "restart:      1",
+            "frequencies:  amiga",
+            "tempo:        3",
+            "bpm:          125",
+            "duration:     0:01.920 (92160 frames at 48 kHz)",
+        ]) + "\n")
+        r = run("--info", song("endless.xm"))
+        self.assertIn("duration:     never ends", r.stdout.decode())
+        r = run("--info", "--start-order", "1", song("tune.xm"))
+        self.assertIn("duration:     0:00.960 (46080 frames at 48 kHz)", r.stdout.decode())
+
+
+class PlayWithoutTerminal(unittest.TestCase):
+    def test_plays_to_the_end_and_exits(self):
+        for name in ("brief.xm", "instant.xm"):
+            with self.subTest(song=name):
+                start = time.monotonic()
+                r = run(song(name))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertLess(time.monotonic() - start, 8)
+                lines = r.stdout.decode().splitlines()
+                self.assertTrue(lines[0].startswith("Playing " + song(name) + ': "steady", 1 channels'), lines)
+                self.assertRegex(lines[1], r"^0:00 / 0:0[01]  order 00/01  row \d\d$")
+
+    def test_no_audio_device(self):
+        r = run(song("brief.xm"), env_extra={"SDL_AUDIODRIVER": "no-such-driver"})
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "xmplay: %s: no audio device\n" % song("brief.xm"))
+
+
+class Terminal:
+    """xmplay on a pseudo-terminal: keys in, the latest status line out."""
+
+    def __init__(self, *args):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ["SDL_AUDIODRIVER"] = "dummy"
+            os.execv(ARGS.xmplay, [ARGS.xmplay, *args])
+        self.output = b""
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            ready, _, _ = select.select([self.fd], [], [], 0.02)
+            if ready:
+                try:
+                    self.output += os.read(self.fd, 65536)
+                except OSError:
+                    return
+
+    def status(self):
+        return self.output.decode(errors="replace").split("\r")[-1].replace("\x1b[K", "")
+
+    def wait_for(self, pattern, seconds=4):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.pump(0.05)
+            if re.search(pattern, self.status()):
+                return self.status()
+        raise AssertionError("no status line matching %r; last: %r" % (pattern, self.status()))
+
+    def key(self, data):
+        os.write(self.fd, data)
+
+    def exit_status(self, seconds=4):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.pump(0.05)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                return os.waitstatus_to_exitcode(status)
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        raise AssertionError("xmplay did not exit")
+
+
+def row_and_time(status):
+    m = re.search(r"order (\d\d)/\d\d  row (\d\d)  (\d+:\d\d)", status)
+    return m.groups()
+
+
+class Keys(unittest.TestCase):
+    def test_pause_resume_volume_jump_and_quit(self):
+        t = Terminal(song("long.xm"))
+        t.wait_for(r"order 00/04  row 0[2-9].*vol 25  L #+-* R #+-*  \"long\"")
+        t.key(b" ")
+        paused = t.wait_for(r"paused")
+        t.pump(0.6)
+        self.assertEqual(row_and_time(t.status()), row_and_time(paused), "the song stands still while paused")
+        t.key(b" ")
+        t.wait_for(r"^order 00/04  row \d\d  \d:\d\d / 0:30  vol")
+        t.pump(0.5)
+        self.assertNotEqual(row_and_time(t.status()), row_and_time(paused), "it moves on after resuming")
+        t.key(b"-")
+        t.wait_for(r"vol 24")
+        t.key(b"--")
+        t.wait_for(r"vol 22")
+        t.key(b"+++++")
+        t.wait_for(r"vol 25")
+        t.key(b"\x1b[C")
+        t.wait_for(r"order 01/04  row 0")
+        t.key(b"\x1b[C\x1b[C")
+        t.wait_for(r"order 03/04  row 0")
+        t.key(b"\x1b[D")
+        t.wait_for(r"order 02/04")
+        t.key(b"q")
+        self.assertEqual(t.exit_status(), 0)
+
+    def test_escape_quits_and_start_order(self):
+        t = Terminal("--start-order", "2", "--volume", "7", "--loop", song("long.xm"))
+        t.wait_for(r"order 02/04  row \d\d  \d:\d\d / 0:15  loop  vol 7 ")
+        t.key(b"\x1b")
+        self.assertEqual(t.exit_status(), 0)
+
+
+def main():
+    global ARGS, SONGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--xmplay", required=True)
+    parser.add_argument("--songs", required=True, help="the xmplay_test_songs executable")
+    parser.add_argument("--demo-module", required=True)
+    ARGS, rest = parser.parse_known_args()
+    SONGS = tempfile.mkdtemp(prefix="xmplay_test_")
+    try:
+        subprocess.run([ARGS.songs, SONGS], check=True)
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        shutil.rmtree(SONGS)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
