@@ -27,7 +27,8 @@ target_include_directories(xmplayer_shared INTERFACE $<INSTALL_INTERFACE:${CMAKE
 add_library(xmplayer_static STATIC ${xmplayer_install_objects})
 set_target_properties(xmplayer_static PROPERTIES OUTPUT_NAME xmplayer EXPORT_NAME xmplayer_static
                                                  LINKER_LANGUAGE CXX)
-target_link_libraries(xmplayer_static INTERFACE SDL2::SDL2 Threads::Threads)
+# A C program links with the C compiler, so the C++ run-time is named too.
+target_link_libraries(xmplayer_static INTERFACE SDL2::SDL2 Threads::Threads stdc++ m)
 target_include_directories(xmplayer_static INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 install(TARGETS xmas-demo xmplay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -169,7 +169,7 @@ class Render(unittest.TestCase):
         r = run("--render", "-", "--raw", "--start-order", "1", song("tune.xm"))
         self.assertEqual(len(r.stdout), TUNE_LATER_PLAY * 4)
 
-    def test_demo_module_equals_the_offline_render_of_render_music_length(self):
+    def test_demo_module_lasts_as_long_as_info_says(self):
         # The demo's module ends: its render is as long as --info says.
         info = run("--info", ARGS.demo_module).stdout.decode()
         frames = int(re.search(r"\((\d+) frames at 48 kHz\)", info).group(1))

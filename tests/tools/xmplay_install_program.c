@@ -1,0 +1,34 @@
+/* A program of a library user, built against the installed player library:
+ * renders the first second of the module named on its command line and
+ * prints its title and whether anything sounded. The real-time interface
+ * links too: a play without a source only stops and returns NULL. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <xmplayer.h>
+#include <xmplayer_render.h>
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  if (player_play(NULL, 0, SRC_MEMORY) != NULL) return 3;
+
+  char error[96];
+  PlayerRender* render = player_render_open(argv[1], 0, SRC_FILE | FLAG_NO_LOOP, error, sizeof error);
+  if (!render) {
+    fprintf(stderr, "%s: %s\n", argv[1], error);
+    return 1;
+  }
+  PlayerSongInfo info;
+  player_render_info(render, &info);
+  static int16_t frames[48000][2];
+  uint32_t count = player_render_frames(render, &frames[0][0], 48000);
+  long loudest = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    long level = labs((long)frames[i][0]);
+    if (level > loudest) loudest = level;
+  }
+  player_render_close(render);
+  printf("title \"%s\", %u channels, %u frames, %s\n", info.title, info.channel_count, count,
+         loudest > 0 ? "sound" : "silence");
+  return 0;
+}

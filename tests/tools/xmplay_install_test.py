@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Installs the build into a temporary prefix and checks what a user gets:
+the two programs, the headers, the shared and static player libraries, and
+a C program built against them through pkg-config (shared) and through the
+CMake package (static)."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+PREFIX = None
+EXPECTED_OUTPUT = 'title "Merry Xmas medley", 4 channels, 48000 frames, sound\n'
+
+
+def sanitizer_flags():
+    return ["-fsanitize=" + ARGS.sanitize] if ARGS.sanitize else []
+
+
+class Installed(unittest.TestCase):
+    def test_files_are_in_place(self):
+        for path in ["bin/xmas-demo", "bin/xmplay", "include/xmplayer.h", "include/xmplayer_render.h",
+                     "lib/libxmplayer.a", "lib/libxmplayer.so", "lib/pkgconfig/xmplayer.pc",
+                     "lib/cmake/xmplayer/xmplayerConfig.cmake"]:
+            with self.subTest(path=path):
+                self.assertTrue(os.path.exists(os.path.join(PREFIX, path)))
+        r = subprocess.run([os.path.join(PREFIX, "bin/xmplay"), "--version"], capture_output=True)
+        self.assertEqual(r.returncode, 0)
+
+    def test_shared_library_exports_only_the_interface(self):
+        r = subprocess.run(["nm", "-D", "--defined-only", os.path.join(PREFIX, "lib/libxmplayer.so")],
+                           capture_output=True, check=True, text=True)
+        names = [line.split()[-1] for line in r.stdout.splitlines() if line.strip()]
+        self.assertIn("player_play", names)
+        self.assertIn("player_render_frames", names)
+        self.assertEqual([n for n in names if not n.startswith("player_")], [])
+
+    def test_c_program_through_pkg_config(self):
+        env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(PREFIX, "lib/pkgconfig"))
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "xmplayer"], env=env, capture_output=True,
+                               check=True, text=True).stdout.split()
+        program = os.path.join(PREFIX, "user_program")
+        subprocess.run(["cc", "-std=c11", "-Wall", "-Wextra", "-Werror", *sanitizer_flags(), ARGS.program, "-o",
+                        program, *flags], check=True)
+        r = subprocess.run([program, ARGS.demo_module], capture_output=True, text=True,
+                           env=dict(os.environ, LD_LIBRARY_PATH=os.path.join(PREFIX, "lib")))
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(r.stdout, EXPECTED_OUTPUT)
+
+    def test_c_program_through_the_cmake_package_static(self):
+        source = os.path.join(PREFIX, "user_project")
+        os.makedirs(source)
+        shutil.copy(ARGS.program, os.path.join(source, "main.c"))
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.25)\n"
+                    "project(user_program C)\n"
+                    "find_package(xmplayer 1 REQUIRED)\n"
+                    "add_executable(user_program main.c)\n"
+                    "target_link_libraries(user_program PRIVATE xmplayer::xmplayer_static)\n")
+        build = os.path.join(source, "build")
+        sanitize = " ".join(sanitizer_flags())
+        subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + PREFIX,
+                        "-DCMAKE_C_FLAGS=" + sanitize, "-DCMAKE_EXE_LINKER_FLAGS=" + sanitize],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build], check=True, stdout=subprocess.DEVNULL)
+        program = os.path.join(build, "user_program")
+        r = subprocess.run(["ldd", program], capture_output=True, text=True)
+        self.assertNotIn("libxmplayer", r.stdout, "linked statically")
+        r = subprocess.run([program, ARGS.demo_module], capture_output=True, text=True)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(r.stdout, EXPECTED_OUTPUT)
+
+
+def main():
+    global ARGS, PREFIX
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--demo-module", required=True)
+    parser.add_argument("--sanitize", default="")
+    ARGS, rest = parser.parse_known_args()
+    PREFIX = tempfile.mkdtemp(prefix="xmplay_install_")
+    try:
+        subprocess.run(["cmake", "--install", ARGS.build_dir, "--prefix", PREFIX], check=True,
+                       stdout=subprocess.DEVNULL)
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        shutil.rmtree(PREFIX)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
