@@ -38,12 +38,16 @@ def compare_with_background(shot_path, background_path):
 
 
 def end_with_escape(session, window):
+    # The window going away marks the end of the frame loop; the process exit after it may take longer
+    # under a sanitizer's exit-time checks, so it gets more time.
     session.key("Escape", window)
     started = time.monotonic()
-    code = session.wait_exit(5)
+    while any(w["id"] == window["id"] for w in session.windows()) and time.monotonic() - started < 5:
+        time.sleep(0.02)
     took = time.monotonic() - started
-    check(code == 0, f"Escape ends the demo with exit code 0 (got {code})")
-    check(took < 1.0, f"within a second of Escape ({took:.2f} s)")
+    check(took < 1.0, f"Escape closes the demo within a second ({took:.2f} s)")
+    code = session.wait_exit(10)
+    check(code == 0, f"and it ends with exit code 0 (got {code})")
 
 
 def scenario_window(session, args, tmp):

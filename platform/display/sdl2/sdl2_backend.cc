@@ -45,6 +45,8 @@ bool init() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Without a Wayland display named, trying Wayland only prints complaints; an explicit choice still wins.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  // The window's own surface is copied to the screen as it is, not through a graphics driver.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   if (shows_nothing(SDL_GetCurrentVideoDriver())) {
     SDL_Quit();
@@ -181,7 +183,8 @@ void* native_window() { return sdl.window; }
 
 bool attach_surface(int x, int y, int width, int height) {
   if (x != 0 || y != 0 || width != sdl.width || height != sdl.height) return false;
-  return make_renderer(0);
+  // A one-to-one copy needs no graphics driver; the window surface takes it as it is.
+  return make_renderer(SDL_RENDERER_SOFTWARE);
 }
 
 int next_event() {
