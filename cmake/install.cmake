@@ -19,8 +19,11 @@ set_target_properties(xmplayer_shared PROPERTIES
   OUTPUT_NAME xmplayer VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
   EXPORT_NAME xmplayer LINKER_LANGUAGE CXX
   LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/xmplayer.map)
-target_link_options(xmplayer_shared PRIVATE
-  -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/xmplayer.map -Wl,--no-undefined)
+target_link_options(xmplayer_shared PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/xmplayer.map)
+if(NOT XMAS_SANITIZE)
+  # With clang's sanitizers the run-time comes with the executable instead.
+  target_link_options(xmplayer_shared PRIVATE -Wl,--no-undefined)
+endif()
 target_link_libraries(xmplayer_shared PRIVATE SDL2::SDL2 Threads::Threads)
 target_include_directories(xmplayer_shared INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
