@@ -80,8 +80,20 @@ class XvfbSession:
     def screenshot(self, path, window=None):
         self.run(["import", "-window", window["id"] if window else "root", path])
 
-    def answer(self, box, choice):
+    def answer(self, box, choice, timeout=10.0):
         """Clicks Yes, No or Cancel in the question box, found in a picture of the box."""
+        end = time.monotonic() + timeout
+        while True:
+            button = self._find_button(box, BUTTONS[choice])
+            if button is not None:
+                self.run(["xdotool", "mousemove", str(box["x"] + button[0]), str(box["y"] + button[1]),
+                          "click", "1"])
+                return
+            if time.monotonic() > end:
+                raise RuntimeError("no buttons found in the question box")
+            time.sleep(0.1)  # mapped but not painted yet
+
+    def _find_button(self, box, index):
         from PIL import Image  # only the drivers that click need it
 
         shot = "/tmp/xmas-question-%d.png" % os.getpid()
@@ -102,11 +114,9 @@ class XvfbSession:
                         runs.append((start, x))
                     start = None
             if len(runs) == 3:
-                left, right = runs[BUTTONS[choice]]
-                self.run(["xdotool", "mousemove", str(box["x"] + (left + right) // 2), str(box["y"] + y - 6),
-                          "click", "1"])
-                return
-        raise RuntimeError("no buttons found in the question box")
+                left, right = runs[index]
+                return (left + right) // 2, y - 6
+        return None
 
     def key(self, name, window=None):
         if window is not None:

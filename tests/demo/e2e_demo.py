@@ -2,7 +2,7 @@
 """xmas-demo end to end on a private Xvfb screen: one scenario per run.
 
 usage: e2e_demo.py <scenario> <xmas-demo> <x11_close_request> <background.jpg>
-scenarios: window, close, cancel, fullscreen, no-display
+scenarios: window, close, cancel, fullscreen, escape-unfocused, small-screen, no-display
 """
 import os
 import subprocess
@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from xvfb_session import XvfbSession  # noqa: E402
+from xvfb_session import TITLE, XvfbSession  # noqa: E402
 
 import numpy  # noqa: E402
 from PIL import Image  # noqa: E402
@@ -77,6 +77,34 @@ def scenario_close(session, args, tmp):
     check(code == 0, f"the close box ends the demo with exit code 0 (got {code})")
 
 
+def scenario_escape_unfocused(session, args, tmp):
+    session.answer(session.wait_question(), "no")
+    window = session.wait_scene()
+    check(window is not None, "a window opens after No")
+    root = subprocess.run(["xwininfo", "-root"], env=session.env, capture_output=True, text=True).stdout
+    root_id = root.split("Window id: ")[1].split()[0]
+    # Focus on the root with the pointer outside the window: key events go to no window of the demo.
+    subprocess.run(["xdotool", "mousemove", "5", "5"], env=session.env, check=True)
+    subprocess.run(["xdotool", "windowfocus", str(int(root_id, 16))], env=session.env, check=True)
+    time.sleep(0.3)
+    check(session.demo.poll() is None, "still running with the keyboard focus elsewhere")
+    # Held for a few frames: the global key map shows it although the window never gets the key.
+    subprocess.run(["xdotool", "keydown", "Escape"], env=session.env, check=True)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "keyup", "Escape"], env=session.env, check=True)
+    code = session.wait_exit(5)
+    check(code == 0, f"Escape without the focus ends the demo with exit code 0 (got {code})")
+
+
+def scenario_small_screen(session, args, tmp):
+    session.answer(session.wait_question(), "no")
+    window = session.wait_window(lambda w: w["name"] == TITLE and w["width"] >= 600)
+    check(window is not None, "a window opens after No")
+    check((window["x"], window["y"], window["width"], window["height"]) == (0, 0, 640, 480),
+          f"on a 640x480 screen it is cut to the screen at the top-left corner ({window})")
+    end_with_escape(session, window)
+
+
 def scenario_cancel(session, args, tmp):
     session.answer(session.wait_question(), "cancel")
     code = session.wait_exit(3)
@@ -118,9 +146,11 @@ def main():
         scenario_no_display(args)
         return
     scenarios = {"window": scenario_window, "close": scenario_close, "cancel": scenario_cancel,
-                 "fullscreen": scenario_fullscreen}
+                 "fullscreen": scenario_fullscreen, "escape-unfocused": scenario_escape_unfocused,
+                 "small-screen": scenario_small_screen}
     tmp = os.environ.get("TMPDIR", "/tmp")
-    with XvfbSession(SCREEN_W, SCREEN_H) as session:
+    size = (640, 480) if args.scenario == "small-screen" else (SCREEN_W, SCREEN_H)
+    with XvfbSession(*size) as session:
         session.start_demo(args.demo)
         try:
             scenarios[args.scenario](session, args, tmp)
