@@ -21,11 +21,8 @@ struct Sprite {
   bool texture = false;   // loaded with LOAD_AS_TEXTURE
   uint32_t key = 0;       // 0x00RRGGBB; black unless changed
   Picture picture;
-  // Worked out at the first rotated draw and kept while key and opacity stay the same.
-  bool bounds_known = false;
-  TexelBounds bounds;              // non_key_bounds for the current key
-  int scaled_opacity = -1;         // the opacity `scaled` holds, -1 for none
-  std::vector<uint64_t> scaled;    // scale_texels for the current key at scaled_opacity
+  bool bounds_known = false;  // worked out at the first rotated draw, kept while the key stays
+  TexelBounds bounds;         // non_key_bounds for the current key
 };
 
 struct RotatedSprite {

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -71,34 +75,55 @@ void draw_span_blended(const RotatedSpan& span, const Image& image, uint32_t key
   }
 }
 
-// blend_pixel with the texel's products looked up.
+#if defined(__SSE2__)
+// blend_pixel on four pixels at a time in 16-bit lanes, the same arithmetic; key texels keep the pixel
+// that was there. The texels are fetched one by one (no gather before AVX2).
 template <typename Int>
-void draw_span_scaled(const RotatedSpan& span, const uint64_t* scaled, int image_width, uint32_t alpha,
-                      uint32_t* to) {
+void draw_span_blended_sse2(const RotatedSpan& span, const Image& image, uint32_t key, uint32_t alpha,
+                            uint32_t* to) {
   Int u = static_cast<Int>(span.u), v = static_cast<Int>(span.v);
-  const Int du = static_cast<Int>(span.du), dv = static_cast<Int>(span.dv), width = image_width;
-  const uint32_t inverse = 255 - alpha;
-  for (int i = 0; i < span.count; ++i, u += du, v += dv) {
-    const uint64_t texel = scaled[(v >> 17) * width + (u >> 17)];
-    if (texel == SCALED_KEY) continue;
-    const uint32_t dst = to[i];
-    uint32_t rb = static_cast<uint32_t>(texel) + (dst & 0xFF00FFu) * inverse;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    uint32_t g = static_cast<uint32_t>(texel >> 32) + (dst & 0xFF00u) * inverse;
-    g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
-    to[i] = rb | g;
+  const Int du = static_cast<Int>(span.du), dv = static_cast<Int>(span.dv), width = image.width;
+  const uint32_t* texels = image.pixels;
+  const __m128i zero = _mm_setzero_si128(), keys = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(alpha));
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(255 - alpha));
+  const __m128i half = _mm_set1_epi16(128);
+  auto blend_two = [&](__m128i src, __m128i dst) {  // two pixels in 16-bit lanes
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(src, opacity), _mm_mullo_epi16(dst, inverse)), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  int i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    uint32_t fetched[4];
+    for (int k = 0; k < 4; ++k, u += du, v += dv) fetched[k] = texels[(v >> 17) * width + (u >> 17)];
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fetched));
+    const __m128i keyed = _mm_cmpeq_epi32(src, keys);
+    if (_mm_movemask_epi8(keyed) == 0xFFFF) continue;  // all four are key texels
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i low = blend_two(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+    const __m128i high = blend_two(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+    const __m128i blended = _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0xFFFFFF));
+    const __m128i out = _mm_or_si128(_mm_and_si128(keyed, dst), _mm_andnot_si128(keyed, blended));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
+  }
+  for (; i < span.count; ++i, u += du, v += dv) {
+    const uint32_t texel = texels[(v >> 17) * width + (u >> 17)];
+    if (texel != key) to[i] = blend_pixel(texel, to[i], alpha);
   }
 }
+#endif
 
 template <typename Int>
-void draw_span(const RotatedSpan& span, const Image& image, uint32_t key, uint32_t alpha, const uint64_t* scaled,
-               uint32_t* to) {
-  if (alpha == 255)
+void draw_span(const RotatedSpan& span, const Image& image, uint32_t key, uint32_t alpha, uint32_t* to) {
+  if (alpha == 255) {
     draw_span_opaque<Int>(span, image, key, to);
-  else if (scaled != nullptr)
-    draw_span_scaled<Int>(span, scaled, image.width, alpha, to);
-  else
+  } else {
+#if defined(__SSE2__)
+    draw_span_blended_sse2<Int>(span, image, key, alpha, to);
+#else
     draw_span_blended<Int>(span, image, key, alpha, to);
+#endif
+  }
 }
 
 }  // namespace
@@ -130,16 +155,6 @@ TexelBounds non_key_bounds(const Image& image, uint32_t key) {
   return b;
 }
 
-void scale_texels(const Image& image, uint32_t key, uint32_t opacity, std::vector<uint64_t>* scaled) {
-  scaled->resize(static_cast<size_t>(image.width) * image.height);
-  for (size_t i = 0; i < scaled->size(); ++i) {
-    const uint32_t texel = image.pixels[i];
-    const uint64_t rb = (texel & 0xFF00FFu) * opacity + 0x800080u;
-    const uint64_t g = (texel & 0xFF00u) * opacity + 0x8000u;
-    (*scaled)[i] = texel == key ? SCALED_KEY : rb | g << 32;
-  }
-}
-
 void draw_opaque(const Surface& target, const Image& image, int x, int y) {
   Span cols = clip_span(x, image.width, target.width);
   Span rows = clip_span(y, image.height, target.height);
@@ -165,10 +180,10 @@ void draw_keyed(const Surface& target, const Image& image, uint32_t key, int x, 
 }
 
 void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x, int y, Rotation rotation,
-                  int opacity, const RotatedAids& aids) {
+                  int opacity, const TexelBounds* bounds) {
   if (opacity <= 0 || image.width <= 0 || image.height <= 0) return;
   const TexelBounds all{0, 0, image.width, image.height};
-  const TexelBounds& visit = aids.bounds != nullptr ? *aids.bounds : all;
+  const TexelBounds& visit = bounds != nullptr ? *bounds : all;
   if (visit.x0 >= visit.x1 || visit.y0 >= visit.y1) return;
   uint32_t alpha = static_cast<uint32_t>(std::min(opacity, 255));
   const int64_t w = image.width, h = image.height;
@@ -204,9 +219,9 @@ void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x
     RotatedSpan span{u0 + du * first, v0 + dv * first, du, dv, static_cast<int>(last - first + 1)};
     uint32_t* to = target.pixels + py * target.width + first;
     if (fits_32_bits)
-      draw_span<int32_t>(span, image, key, alpha, aids.scaled, to);
+      draw_span<int32_t>(span, image, key, alpha, to);
     else
-      draw_span<int64_t>(span, image, key, alpha, aids.scaled, to);
+      draw_span<int64_t>(span, image, key, alpha, to);
   }
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -28,18 +27,6 @@ struct TexelBounds {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 TexelBounds non_key_bounds(const Image& image, uint32_t key);
-
-// Texels multiplied by a fixed opacity ahead of time, for translucent rotated draws of one picture at one
-// opacity: red and blue products (plus the rounding constant) in the low word, green in the high word,
-// SCALED_KEY for key texels. blend_pixel's arithmetic with the source half done once per texel.
-constexpr uint64_t SCALED_KEY = ~uint64_t{0};
-void scale_texels(const Image& image, uint32_t key, uint32_t opacity, std::vector<uint64_t>* scaled);
-
-// What a caller that draws one picture many times can work out once and hand to draw_rotated.
-struct RotatedAids {
-  const TexelBounds* bounds = nullptr;  // non_key_bounds(image, key)
-  const uint64_t* scaled = nullptr;     // scale_texels(image, key, opacity), for the opacity drawn with
-};
 
 // Fixed-point (scale 65536) cosine and sine of a whole-degree angle, positive clockwise on screen.
 struct Rotation {
@@ -68,7 +55,8 @@ inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t opacity) {
 void draw_opaque(const Surface& target, const Image& image, int x, int y);
 void draw_keyed(const Surface& target, const Image& image, uint32_t key, int x, int y);
 // image's unrotated top-left at x, y, turned about its centre; texels equal to key are left out.
+// bounds, when given, must be non_key_bounds(image, key); it only saves work.
 void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x, int y, Rotation rotation,
-                  int opacity, const RotatedAids& aids = {});
+                  int opacity, const TexelBounds* bounds = nullptr);
 
 }  // namespace platform

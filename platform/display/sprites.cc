@@ -85,7 +85,6 @@ void sprite_color_key(int number, uint32_t colour) {
   if (Sprite* sprite = sprite_at(number)) {
     sprite->key = pixel_from_rgb(colour);
     sprite->bounds_known = false;
-    sprite->scaled_opacity = -1;
   }
 }
 
@@ -120,16 +119,7 @@ void rotated_sprite_draw(int number, int x, int y, int opacity) {
     sprite->bounds = non_key_bounds(image, sprite->key);
     sprite->bounds_known = true;
   }
-  RotatedAids aids;
-  aids.bounds = &sprite->bounds;
-  if (opacity > 0 && opacity < 255) {
-    if (sprite->scaled_opacity != opacity) {
-      scale_texels(image, sprite->key, static_cast<uint32_t>(opacity), &sprite->scaled);
-      sprite->scaled_opacity = opacity;
-    }
-    aids.scaled = sprite->scaled.data();
-  }
-  draw_rotated(display_state().surface, image, sprite->key, x, y, rotated->rotation, opacity, aids);
+  draw_rotated(display_state().surface, image, sprite->key, x, y, rotated->rotation, opacity, &sprite->bounds);
 }
 
 }  // namespace platform

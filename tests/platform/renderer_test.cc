@@ -172,8 +172,8 @@ TEST(Rotation, ReducedAnglesDrawTheSameAsTheirEquivalents) {
   }
 }
 
-// The bounds of non-key texels and the pre-scaled texels only save work: the picture drawn is the same.
-TEST(Rotation, PrecomputedAidsDrawExactlyTheSame) {
+// The bounds of non-key texels only save work: the picture drawn is the same.
+TEST(Rotation, NonKeyBoundsDrawExactlyTheSame) {
   const int n = 20;
   std::vector<uint32_t> texels(n * n, KEY);
   for (int y = 4; y < 15; ++y)
@@ -185,16 +185,11 @@ TEST(Rotation, PrecomputedAidsDrawExactlyTheSame) {
   EXPECT_EQ(bounds.x1, 17);
   EXPECT_EQ(bounds.y1, 15);
   for (int opacity : {28, 200, 255}) {
-    std::vector<uint64_t> scaled;
-    scale_texels(image, KEY, static_cast<uint32_t>(opacity), &scaled);
     for (int degrees : {0, 17, 90, 135, -60, 299}) {
       Canvas plain(40, 40), aided(40, 40);
       for (size_t i = 0; i < plain.pixels.size(); ++i) plain.pixels[i] = aided.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
-      RotatedAids aids;
-      aids.bounds = &bounds;
-      aids.scaled = opacity < 255 ? scaled.data() : nullptr;
       draw_rotated(plain.surface, image, KEY, 9, 11, rotation_for_degrees(degrees), opacity);
-      draw_rotated(aided.surface, image, KEY, 9, 11, rotation_for_degrees(degrees), opacity, aids);
+      draw_rotated(aided.surface, image, KEY, 9, 11, rotation_for_degrees(degrees), opacity, &bounds);
       EXPECT_EQ(plain.pixels, aided.pixels) << opacity << " opacity, " << degrees << " degrees";
     }
   }
