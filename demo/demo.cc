@@ -25,8 +25,8 @@ struct ProgramState {
 ProgramState state;
 
 void report_no_display() {
-  std::fputs("xmas-demo: no display could be opened (DISPLAY and WAYLAND_DISPLAY unset or unreachable); "
-             "run ./run-demo, which runs the demo under Xvfb and saves a screenshot\n",
+  std::fputs("xmas-demo: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?); to run without one, "
+             "use ./run-demo, which starts the demo under Xvfb and saves a screenshot\n",
              stderr);
 }
 
