@@ -73,8 +73,9 @@ extern "C" void player_render_close(PlayerRender* render) {
 }
 
 extern "C" void player_render_info(const PlayerRender* render, PlayerSongInfo* info) {
-  const xm::Module& m = render->player.module;
   *info = PlayerSongInfo{};
+  if (!render) return;
+  const xm::Module& m = render->player.module;
   std::memcpy(info->title, render->player.song_title, sizeof info->title);
   info->title[sizeof info->title - 1] = '\0';
   info->channel_count = m.channel_count;
@@ -88,16 +89,18 @@ extern "C" void player_render_info(const PlayerRender* render, PlayerSongInfo* i
 }
 
 extern "C" void player_render_set_volume(PlayerRender* render, uint32_t step) {
+  if (!render) return;
   step = std::min(step, xm::VOLUME_STEPS - 1);
   render->player.master_volume.store(xm::VOLUME_TABLE[step], std::memory_order_relaxed);
 }
 
 extern "C" void player_render_jump_to_order(PlayerRender* render, uint32_t position) {
+  if (!render) return;
   render->player.module.jump_request.store(position & 0xFFFFu, std::memory_order_relaxed);
 }
 
 extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t frame_count) {
-  if (render->used_up) return 0;
+  if (!render || render->used_up) return 0;
   uint32_t done = 0;
   while (done < frame_count) {
     if (render->block_used == render->block_frames) {
@@ -115,6 +118,8 @@ extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, 
 
 extern "C" int player_render_measure(PlayerRender* render, uint32_t passes, uint64_t limit_frames,
                                      uint64_t* frames) {
+  *frames = 0;
+  if (!render) return RENDER_SONG_OVER_LIMIT;
   xm::Module& m = render->player.module;
   render->used_up = true;
   passes = std::max(passes, 1u);

@@ -11,7 +11,8 @@
  *    a time.
  *  - Output: 48,000 frames per second; a frame is two signed 16-bit samples,
  *    left then right.
- *  - Failures show in results only; player_render_open can say why.
+ *  - Failures show in results only; player_render_open can say why. A NULL
+ *    render is harmless everywhere: nothing happens and counts are 0.
  */
 #ifndef XMPLAYER_RENDER_H
 #define XMPLAYER_RENDER_H
@@ -58,6 +59,7 @@ PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t fla
 /* Releases the song. NULL is harmless. */
 void player_render_close(PlayerRender* render);
 
+/* Fills info with the figures of the song as loaded. */
 void player_render_info(const PlayerRender* render, PlayerSongInfo* info);
 
 /* As player_set_volume, for this render only; a new render is at step 25. */

@@ -210,7 +210,7 @@ class PlayWithoutTerminal(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertLess(time.monotonic() - start, 8)
                 lines = r.stdout.decode().splitlines()
-                self.assertTrue(lines[0].startswith("Playing " + song(name) + ': "steady", 1 channels'), lines)
+                self.assertTrue(lines[0].startswith("Playing " + song(name) + ': "steady", 1 channel, 0:0'), lines)
                 self.assertRegex(lines[1], r"^0:00 / 0:0[01]  order 00/01  row \d\d$")
 
     def test_no_audio_device(self):

@@ -190,6 +190,19 @@ TEST(RenderApi, OpenFailsWithTheLoadersReason) {
   EXPECT_EQ(player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, nullptr, 0), nullptr);
   EXPECT_EQ(player_render_open("/no/such/module.xm", 0, SRC_FILE, error, sizeof error), nullptr);
   EXPECT_STREQ(error, "cannot open the song source");
+
+  // What a failed open leaves behind is safe to use.
+  int16_t frame[2];
+  uint64_t frames = 1;
+  PlayerSongInfo info;
+  EXPECT_EQ(player_render_frames(nullptr, frame, 1), 0u);
+  EXPECT_EQ(player_render_measure(nullptr, 1, 100, &frames), RENDER_SONG_OVER_LIMIT);
+  EXPECT_EQ(frames, 0u);
+  player_render_info(nullptr, &info);
+  EXPECT_EQ(info.channel_count, 0u);
+  player_render_set_volume(nullptr, 3);
+  player_render_jump_to_order(nullptr, 1);
+  player_render_close(nullptr);
 }
 
 TEST(RenderApi, InfoVolumeAndStartOrder) {

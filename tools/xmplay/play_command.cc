@@ -79,8 +79,9 @@ int run_play(const Options& options) {
     player_resume();
   }
 
-  std::printf("Playing %s: \"%s\", %u channels, %s\n", song.name.c_str(), state.title.c_str(),
-              song.info.channel_count, state.song_ms ? format_clock(state.song_ms).c_str() : "no end");
+  std::printf("Playing %s: \"%s\", %u channel%s, %s\n", song.name.c_str(), state.title.c_str(),
+              song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
+              state.song_ms ? format_clock(state.song_ms).c_str() : "no end");
   std::fflush(stdout);
 
   std::optional<RawTerminal> raw;
