@@ -24,6 +24,11 @@ RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count
   xm::source_close(src);
   r.heap_bytes = platform::heap_bytes_used(p.song_heap);
   if (r.loaded) {
+    uint32_t tick_frames = p.module.samples_per_tick;
+    if (tick_frames < FASTEST_EFFECT_TICK_FRAMES) {
+      uint64_t blocks = uint64_t{blocks_max} * tick_frames / FASTEST_EFFECT_TICK_FRAMES;
+      blocks_max = blocks > 0 ? static_cast<uint32_t>(blocks) : 1;
+    }
     xm::offline_start(p, xm::SRC_MEMORY | xm::FLAG_NO_LOOP);
     int16_t frames[xm::BLOCK_FRAMES][2];  // the render itself is what counts here
     while (r.blocks_rendered < blocks_max) {

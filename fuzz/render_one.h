@@ -15,6 +15,11 @@ namespace xmfuzz {
 // most of a fuzzing run's time, so longer would mean far fewer runs.
 constexpr uint32_t RENDER_SECONDS_MAX = 3;
 constexpr uint32_t RENDER_BLOCKS_MAX = RENDER_SECONDS_MAX * xm::OUTPUT_RATE / xm::BLOCK_FRAMES;
+// A header BPM far above what the tempo effect can set (255) makes ticks as
+// short as one frame, and every tick runs the whole sequencer: such a song
+// is played for as many ticks as RENDER_SECONDS_MAX hold at 255 BPM, and at
+// least one block.
+constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = 120000 / 255;
 
 // What the loader may take from the song heap for a source of this size.
 constexpr size_t memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
@@ -27,7 +32,8 @@ struct RunReport {
 };
 
 // Loads bytes (not copied; read in place) into p with FLAG_NO_LOOP and renders
-// until the song ends or after RENDER_BLOCKS_MAX blocks; closes p again.
+// until the song ends or after blocks_max blocks (fewer for a header BPM
+// above 255, see above); closes p again.
 RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count,
                           uint32_t blocks_max = RENDER_BLOCKS_MAX);
 
