@@ -4,6 +4,7 @@ Used by ./run-demo when there is no display and by the end-to-end tests.
 """
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -30,11 +31,26 @@ class XvfbSession:
         self.demo = None
 
     def close(self):
-        if self.demo is not None and self.demo.poll() is None:
-            self.demo.kill()
-            self.demo.wait()
+        self.stop_demo()
         self.server.terminate()
         self.server.wait()
+
+    def stop_demo(self):
+        """Ends the demo and whatever it started (the question box runs in a child of its own)."""
+        if self.demo is None:
+            return
+        try:
+            os.killpg(self.demo.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.demo.wait()
+
+    def demo_errors(self):
+        """The demo's error output so far; call once it has ended or been stopped."""
+        try:
+            return self.demo.communicate(timeout=5)[1].decode(errors="replace").strip()
+        except subprocess.TimeoutExpired:
+            return "(error output not readable)"
 
     def __enter__(self):
         return self
@@ -43,16 +59,18 @@ class XvfbSession:
         self.close()
 
     def run(self, args, **kw):
-        return subprocess.run(args, env=self.env, check=True, **kw)
+        return subprocess.run(args, env=self.env, check=True, timeout=20, **kw)
 
-    def start_demo(self, executable):
-        self.demo = subprocess.Popen([executable], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def start_demo(self, executable, env=None):
+        # A process group of its own, so that stopping it also stops the question box's process.
+        self.demo = subprocess.Popen([executable], env=env or self.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, start_new_session=True)
         return self.demo
 
     def windows(self):
         """Top-level windows as dicts of id, name, width, height, x, y."""
         out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True,
-                             text=True).stdout
+                             text=True, timeout=20).stdout
         found = []
         for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(.*)":.*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', out, re.M):
             found.append(dict(id=m.group(1), name=m.group(2), width=int(m.group(3)), height=int(m.group(4)),
@@ -83,15 +101,26 @@ class XvfbSession:
     def answer(self, box, choice, timeout=10.0):
         """Clicks Yes, No or Cancel in the question box, found in a picture of the box."""
         end = time.monotonic() + timeout
-        while True:
+        while time.monotonic() < end:
             button = self._find_button(box, BUTTONS[choice])
-            if button is not None:
-                self.run(["xdotool", "mousemove", str(box["x"] + button[0]), str(box["y"] + button[1]),
-                          "click", "1"])
+            if button is None:
+                time.sleep(0.1)  # mapped but not painted yet
+                continue
+            self.run(["xdotool", "mousemove", str(box["x"] + button[0]), str(box["y"] + button[1])])
+            time.sleep(0.05)  # the box learns which button is under the pointer before the click
+            self.run(["xdotool", "click", "1"])
+            # A click the box was not ready for is simply made again.
+            if self._gone(box, 3.0):
                 return
-            if time.monotonic() > end:
-                raise RuntimeError("no buttons found in the question box")
-            time.sleep(0.1)  # mapped but not painted yet
+        raise RuntimeError("the question box could not be answered")
+
+    def _gone(self, window, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if not any(w["id"] == window["id"] for w in self.windows()):
+                return True
+            time.sleep(0.05)
+        return False
 
     def _find_button(self, box, index):
         from PIL import Image  # only the drivers that click need it

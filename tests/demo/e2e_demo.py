@@ -4,6 +4,7 @@
 usage: e2e_demo.py <scenario> <xmas-demo> <x11_close_request> <background.jpg>
 scenarios: window, close, cancel, fullscreen, escape-unfocused, small-screen, no-display
 """
+import faulthandler
 import os
 import subprocess
 import sys
@@ -22,7 +23,7 @@ FIGURE = (200, 300, 600, 580)  # x0, y0, x1, y1 inside the 800 x 600 picture
 def check(condition, message):
     if not condition:
         raise SystemExit("FAILED: " + message)
-    print("ok:", message)
+    print("ok:", message, flush=True)
 
 
 def compare_with_background(shot_path, background_path):
@@ -72,7 +73,7 @@ def scenario_close(session, args, tmp):
     window = session.wait_scene()
     check(window is not None, "a window opens after No")
     time.sleep(0.3)
-    subprocess.run([args.close_request, window["id"]], env=session.env, check=True)
+    subprocess.run([args.close_request, window["id"]], env=session.env, check=True, timeout=20)
     code = session.wait_exit(3)
     check(code == 0, f"the close box ends the demo with exit code 0 (got {code})")
 
@@ -81,17 +82,17 @@ def scenario_escape_unfocused(session, args, tmp):
     session.answer(session.wait_question(), "no")
     window = session.wait_scene()
     check(window is not None, "a window opens after No")
-    root = subprocess.run(["xwininfo", "-root"], env=session.env, capture_output=True, text=True).stdout
+    root = session.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
     root_id = root.split("Window id: ")[1].split()[0]
     # Focus on the root with the pointer outside the window: key events go to no window of the demo.
-    subprocess.run(["xdotool", "mousemove", "5", "5"], env=session.env, check=True)
-    subprocess.run(["xdotool", "windowfocus", str(int(root_id, 16))], env=session.env, check=True)
+    session.run(["xdotool", "mousemove", "5", "5"])
+    session.run(["xdotool", "windowfocus", str(int(root_id, 16))])
     time.sleep(0.3)
     check(session.demo.poll() is None, "still running with the keyboard focus elsewhere")
     # Held for a few frames: the global key map shows it although the window never gets the key.
-    subprocess.run(["xdotool", "keydown", "Escape"], env=session.env, check=True)
+    session.run(["xdotool", "keydown", "Escape"])
     time.sleep(0.2)
-    subprocess.run(["xdotool", "keyup", "Escape"], env=session.env, check=True)
+    session.run(["xdotool", "keyup", "Escape"])
     code = session.wait_exit(5)
     check(code == 0, f"Escape without the focus ends the demo with exit code 0 (got {code})")
 
@@ -122,7 +123,7 @@ def scenario_fullscreen(session, args, tmp):
     session.screenshot(shot)
     pixels = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
     check(pixels[SCREEN_H // 2, SCREEN_W // 2].sum() > 60, "the scene is shown, not a black screen")
-    subprocess.run([args.close_request, window["id"]], env=session.env, check=True)
+    subprocess.run([args.close_request, window["id"]], env=session.env, check=True, timeout=20)
     check(session.wait_exit(0.7) is None, "a close request does not end the full screen")
     end_with_escape(session, window)
 
@@ -141,6 +142,8 @@ class Args:
 
 
 def main():
+    # Shows where a run got stuck, well before the test's own time limit.
+    faulthandler.dump_traceback_later(45, exit=True)
     args = Args(sys.argv)
     if args.scenario == "no-display":
         scenario_no_display(args)
@@ -155,11 +158,10 @@ def main():
         try:
             scenarios[args.scenario](session, args, tmp)
         finally:
-            if session.demo.poll() is None:
-                session.demo.kill()
-            err = session.demo.stderr.read().decode(errors="replace").strip()
-            if err:
-                print("demo's error output:", err)
+            session.stop_demo()
+            errors = "\n".join(line for line in session.demo_errors().splitlines() if "ALSA lib" not in line)
+            if errors:
+                print("demo's error output:", errors, flush=True)
 
 
 if __name__ == "__main__":
