@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -133,6 +135,7 @@ void sdl2_software(benchmark::State& state) {
 // Keeps the medians while the console shows the usual table.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  explicit MedianReporter(OutputOptions options) : ConsoleReporter(options) {}
   std::map<std::string, double> median_ms;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
@@ -148,7 +151,9 @@ BENCHMARK(sdl2_software)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  // Colours only for a terminal, so that a captured run ends in the plain summary line.
+  MedianReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                : benchmark::ConsoleReporter::OO_None);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const auto ours = reporter.median_ms.find("scene_draw"), theirs = reporter.median_ms.find("sdl2_software");
