@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/render_one.h"
+#include "player/output/offline_render.h"
 
 namespace {
 
@@ -20,15 +21,24 @@ struct Worst {
   std::string path;
 };
 
-void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, Worst& largest,
+void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, Worst& largest, Worst& nearest,
               size_t& files, size_t& loaded) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto start = std::chrono::steady_clock::now();
-  xmfuzz::RunReport r = xmfuzz::load_and_render(p, bytes.data(), bytes.size());
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Every input that loads is played for the fuzzer's full RENDER_SECONDS_MAX,
+  // however short its ticks.
+  xmfuzz::RunReport r = xmfuzz::load_only(p, bytes.data(), bytes.size());
+  double seconds = 0;
+  if (r.loaded) {
+    auto start = std::chrono::steady_clock::now();
+    r.blocks_rendered = xmfuzz::render_loaded(p, xmfuzz::RENDER_BLOCKS_MAX);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    xm::offline_close(p);
+  }
   ++files;
   if (r.heap_bytes > largest.value) largest = {static_cast<double>(r.heap_bytes), path.string()};
+  double share = double(r.heap_bytes) / double(xmfuzz::memory_bound(bytes.size()));
+  if (share > nearest.value) nearest = {share, path.string()};
   if (!r.loaded || r.blocks_rendered == 0) return;
   ++loaded;
   double audio_seconds = r.blocks_rendered * double(xm::BLOCK_FRAMES) / xm::OUTPUT_RATE;
@@ -39,19 +49,20 @@ void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, 
 
 int main(int argc, char** argv) {
   auto p = std::make_unique<xm::Player>();
-  Worst slowest, largest;
+  Worst slowest, largest, nearest;
   size_t files = 0, loaded = 0;
   for (int i = 1; i < argc; ++i) {
     std::filesystem::path arg = argv[i];
     if (std::filesystem::is_directory(arg)) {
       for (const auto& e : std::filesystem::directory_iterator(arg))
-        if (e.is_regular_file()) run_file(*p, e.path(), slowest, largest, files, loaded);
+        if (e.is_regular_file()) run_file(*p, e.path(), slowest, largest, nearest, files, loaded);
     } else {
-      run_file(*p, arg, slowest, largest, files, loaded);
+      run_file(*p, arg, slowest, largest, nearest, files, loaded);
     }
   }
   std::printf("inputs: %zu, loaded and rendered: %zu\n", files, loaded);
-  std::printf("slowest load+render: %.2f ms per second of audio (%s)\n", slowest.value * 1000, slowest.path.c_str());
+  std::printf("slowest render: %.2f ms per second of audio (%s)\n", slowest.value * 1000, slowest.path.c_str());
   std::printf("largest song heap: %.0f bytes (%s)\n", largest.value, largest.path.c_str());
+  std::printf("nearest the loader's memory bound: %.1f%% of it (%s)\n", nearest.value * 100, nearest.path.c_str());
   return 0;
 }

@@ -7,7 +7,7 @@
 
 namespace xmfuzz {
 
-RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count, uint32_t blocks_max) {
+RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count) {
   RunReport r{};
   xm::offline_close(p);
   // Loaded by hand rather than by offline_open, so that the heap of a failed
@@ -24,19 +24,34 @@ RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count
   xm::source_close(src);
   r.heap_bytes = platform::heap_bytes_used(p.song_heap);
   if (r.loaded) {
+    xm::offline_start(p, xm::SRC_MEMORY | xm::FLAG_NO_LOOP);
+  } else {
+    xm::offline_close(p);
+  }
+  return r;
+}
+
+uint32_t render_loaded(xm::Player& p, uint32_t blocks_max) {
+  uint32_t blocks = 0;
+  int16_t frames[xm::BLOCK_FRAMES][2];  // the render itself is what counts here
+  while (blocks < blocks_max) {
+    xm::BlockResult result = xm::offline_render(p, frames);
+    if (result == xm::BlockResult::SONG_ENDED_NOTHING) break;
+    ++blocks;
+    if (result == xm::BlockResult::SONG_ENDED_AFTER_THIS) break;
+  }
+  return blocks;
+}
+
+RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count, uint32_t blocks_max) {
+  RunReport r = load_only(p, bytes, byte_count);
+  if (r.loaded) {
     uint32_t tick_frames = p.module.samples_per_tick;
     if (tick_frames < FASTEST_EFFECT_TICK_FRAMES) {
       uint64_t blocks = uint64_t{blocks_max} * tick_frames / FASTEST_EFFECT_TICK_FRAMES;
       blocks_max = blocks > 0 ? static_cast<uint32_t>(blocks) : 1;
     }
-    xm::offline_start(p, xm::SRC_MEMORY | xm::FLAG_NO_LOOP);
-    int16_t frames[xm::BLOCK_FRAMES][2];  // the render itself is what counts here
-    while (r.blocks_rendered < blocks_max) {
-      xm::BlockResult result = xm::offline_render(p, frames);
-      if (result == xm::BlockResult::SONG_ENDED_NOTHING) break;
-      ++r.blocks_rendered;
-      if (result == xm::BlockResult::SONG_ENDED_AFTER_THIS) break;
-    }
+    r.blocks_rendered = render_loaded(p, blocks_max);
   }
   xm::offline_close(p);
   return r;

@@ -37,4 +37,10 @@ struct RunReport {
 RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count,
                           uint32_t blocks_max = RENDER_BLOCKS_MAX);
 
+// The two halves, for measuring them apart: the load leaves p ready to play
+// when it succeeds and closed when it fails; the render plays at most
+// blocks_max blocks and returns how many it rendered.
+RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count);
+uint32_t render_loaded(xm::Player& p, uint32_t blocks_max);
+
 }  // namespace xmfuzz
