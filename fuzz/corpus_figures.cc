@@ -27,11 +27,12 @@ void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, 
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Every input that loads is played for the fuzzer's full RENDER_SECONDS_MAX,
   // however short its ticks.
-  xmfuzz::RunReport r = xmfuzz::load_only(p, bytes.data(), bytes.size());
+  xmfuzz::PlayChoice how = xmfuzz::play_choice(bytes.data(), bytes.size());
+  xmfuzz::RunReport r = xmfuzz::load_only(p, bytes.data(), bytes.size(), how);
   double seconds = 0;
   if (r.loaded) {
     auto start = std::chrono::steady_clock::now();
-    r.blocks_rendered = xmfuzz::render_loaded(p, xmfuzz::RENDER_BLOCKS_MAX);
+    r.blocks_rendered = xmfuzz::render_loaded(p, xmfuzz::RENDER_BLOCKS_MAX, how);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     xm::offline_close(p);
   }

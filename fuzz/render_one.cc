@@ -7,7 +7,15 @@
 
 namespace xmfuzz {
 
-RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count) {
+PlayChoice play_choice(const uint8_t* bytes, size_t byte_count) {
+  PlayChoice how{};
+  how.loop = byte_count > 0 && (bytes[0] & 2);
+  how.jump = byte_count > 2 && (bytes[1] & 1);
+  how.jump_order = how.jump ? bytes[2] : 0;
+  return how;
+}
+
+RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count, PlayChoice how) {
   RunReport r{};
   xm::offline_close(p);
   // Loaded by hand rather than by offline_open, so that the heap of a failed
@@ -24,14 +32,14 @@ RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count) {
   xm::source_close(src);
   r.heap_bytes = platform::heap_bytes_used(p.song_heap);
   if (r.loaded) {
-    xm::offline_start(p, xm::SRC_MEMORY | xm::FLAG_NO_LOOP);
+    xm::offline_start(p, xm::SRC_MEMORY | (how.loop ? 0 : xm::FLAG_NO_LOOP));
   } else {
     xm::offline_close(p);
   }
   return r;
 }
 
-uint32_t render_loaded(xm::Player& p, uint32_t blocks_max) {
+uint32_t render_loaded(xm::Player& p, uint32_t blocks_max, PlayChoice how) {
   uint32_t blocks = 0;
   int16_t frames[xm::BLOCK_FRAMES][2];  // the render itself is what counts here
   while (blocks < blocks_max) {
@@ -39,19 +47,21 @@ uint32_t render_loaded(xm::Player& p, uint32_t blocks_max) {
     if (result == xm::BlockResult::SONG_ENDED_NOTHING) break;
     ++blocks;
     if (result == xm::BlockResult::SONG_ENDED_AFTER_THIS) break;
+    if (blocks == 1 && how.jump) p.module.jump_request.store(how.jump_order, std::memory_order_relaxed);
   }
   return blocks;
 }
 
 RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count, uint32_t blocks_max) {
-  RunReport r = load_only(p, bytes, byte_count);
+  PlayChoice how = play_choice(bytes, byte_count);
+  RunReport r = load_only(p, bytes, byte_count, how);
   if (r.loaded) {
     uint32_t tick_frames = p.module.samples_per_tick;
     if (tick_frames < FASTEST_EFFECT_TICK_FRAMES) {
       uint64_t blocks = uint64_t{blocks_max} * tick_frames / FASTEST_EFFECT_TICK_FRAMES;
       blocks_max = blocks > 0 ? static_cast<uint32_t>(blocks) : 1;
     }
-    r.blocks_rendered = render_loaded(p, blocks_max);
+    r.blocks_rendered = render_loaded(p, blocks_max, how);
   }
   xm::offline_close(p);
   return r;

@@ -24,6 +24,17 @@ constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = 120000 / 255;
 // What the loader may take from the song heap for a source of this size.
 constexpr size_t memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
 
+// The first bytes of a module, its ID text, are not looked at by the loader;
+// the fuzzer uses two of them to choose how the song is played, so that
+// looping songs and jumps requested from outside meet hostile modules too.
+// "Extended Module: " itself chooses neither.
+struct PlayChoice {
+  bool loop;           // byte 0 bit 1: play on past the end (else FLAG_NO_LOOP)
+  bool jump;           // byte 1 bit 0: after the first block, request a jump ...
+  uint8_t jump_order;  // ... to the order position in byte 2
+};
+PlayChoice play_choice(const uint8_t* bytes, size_t byte_count);
+
 struct RunReport {
   bool loaded;
   xm::LoadError why;        // why the load failed
@@ -31,16 +42,16 @@ struct RunReport {
   uint32_t blocks_rendered; // BLOCK_FRAMES frames each
 };
 
-// Loads bytes (not copied; read in place) into p with FLAG_NO_LOOP and renders
-// until the song ends or after blocks_max blocks (fewer for a header BPM
-// above 255, see above); closes p again.
+// Loads bytes (not copied; read in place) into p and plays them as their
+// PlayChoice says until the song ends or after blocks_max blocks (fewer for a
+// header BPM above 255, see above); closes p again.
 RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count,
                           uint32_t blocks_max = RENDER_BLOCKS_MAX);
 
 // The two halves, for measuring them apart: the load leaves p ready to play
 // when it succeeds and closed when it fails; the render plays at most
 // blocks_max blocks and returns how many it rendered.
-RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count);
-uint32_t render_loaded(xm::Player& p, uint32_t blocks_max);
+RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count, PlayChoice how);
+uint32_t render_loaded(xm::Player& p, uint32_t blocks_max, PlayChoice how);
 
 }  // namespace xmfuzz

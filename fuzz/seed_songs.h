@@ -157,6 +157,14 @@ inline xmw::Song layouts_song() {
   return song;
 }
 
+// The jumps song played looping, with a jump to order 3 requested from
+// outside after the first block (see PlayChoice).
+inline xmw::Song jumps_looped_song() {
+  xmw::Song song = jumps_song();
+  song.id_text = std::string("Gy\x03") + "ended Module: ";
+  return song;
+}
+
 inline xmw::Song tiny_song() {
   xmw::Song song;
   song.channels = 1;
@@ -168,7 +176,7 @@ inline xmw::Song tiny_song() {
 inline std::vector<std::pair<std::string, xmw::Song>> seed_songs() {
   return {{"rich", rich_song()},         {"effects", effects_song()}, {"envelopes", envelopes_song()},
           {"samples", samples_song()},   {"jumps", jumps_song()},     {"wide", wide_song()},
-          {"layouts", layouts_song()},   {"tiny", tiny_song()}};
+          {"layouts", layouts_song()},   {"tiny", tiny_song()},       {"jumps-looped", jumps_looped_song()}};
 }
 
 }  // namespace xmfuzz

@@ -207,6 +207,21 @@ TEST(HostileModule, HeaderFieldsAtTheirExtremes) {
       {"speed 0", [](xmw::Song& s) { s.tempo = 0; }, 1, {}},
       {"speed 0xFFFF", [](xmw::Song& s) { s.tempo = 0xFFFF; }, 1, {}},
       {"restart beyond the song", [](xmw::Song& s) { s.restart = 0xFFFF; }, 1, {}},
+      // Played looping, with a jump requested from outside (see PlayChoice).
+      {"looping, restart beyond the song",
+       [](xmw::Song& s) {
+         s.restart = 0xFFFF;
+         s.id_text = "GxTENDED MODULE: ";
+       },
+       1, {}},
+      {"looping, jump to order 255 of 256 missing patterns",
+       [](xmw::Song& s) {
+         s.orders.assign(256, 200);
+         s.id_text = std::string("Gy\xFF") + "ENDED MODULE: ";
+       },
+       1, {}},
+      {"jump beyond the song",
+       [](xmw::Song& s) { s.id_text = std::string("Ey\xFE") + "ENDED MODULE: "; }, 1, {}},
   };
   auto p = std::make_unique<xm::Player>();
   for (const Case& c : cases) {
