@@ -256,4 +256,46 @@ TEST(HostileModule, EveryEffectAtItsExtremeParameters) {
   }
 }
 
+// The fastest and slowest steps through the shortest loops and through a
+// long sample cut short: notes at both ends of the range, relative notes and
+// fine-tunes at their extremes, portamentos run to their limits and
+// arpeggios on top, on both frequency tables.
+TEST(HostileModule, ExtremePitchesOnShortLoopsAndLongSamples) {
+  auto p = std::make_unique<xm::Player>();
+  for (uint16_t flags : {0, 1}) {
+    for (int8_t relative : {int8_t{127}, int8_t{-128}}) {
+      xmw::Song song = base_song();
+      song.flags = flags;
+      song.channels = 6;
+      song.tempo = 31;  // portamento effects run on 30 ticks of each row
+      song.patterns[0] = xmw::Pattern(8, 6);
+      for (int c = 0; c < 6; ++c) {
+        uint8_t note = static_cast<uint8_t>(c % 2 ? 96 : 1);
+        uint8_t slide = c % 2 ? 0x01 : 0x02;  // up for the high note, down for the low one
+        song.patterns[0].at(0, c) = {note, static_cast<uint8_t>(1 + c / 2), 0, slide, 0xFF};
+        for (int r = 1; r < 8; ++r)
+          song.patterns[0].at(r, c) = {0, 0, 0, static_cast<uint8_t>(r % 2 ? slide : 0x00), 0xFF};
+      }
+      song.instruments.resize(3, song.instruments[0]);
+      xmw::Sample one = xmw::Sample::pcm8({100});
+      one.loop_type = 1, one.loop_start = 0, one.loop_length = 1;
+      xmw::Sample two = xmw::Sample::pcm8({100, -100});
+      two.loop_type = 2, two.loop_start = 0, two.loop_length = 2;
+      xmw::Sample cut = xmw::Sample::pcm8({1, 2, 3});
+      cut.length_bytes = 4194303;  // the last sample: the file ends inside it
+      cut.loop_type = 2, cut.loop_start = 4194300, cut.loop_length = 3;
+      song.instruments[0].samples = {one};
+      song.instruments[1].samples = {two};
+      song.instruments[2].samples = {cut};
+      for (auto& in : song.instruments) {
+        in.samples[0].relative_note = relative;
+        in.samples[0].finetune = relative;
+        in.vibrato_type = 0, in.vibrato_depth = 15, in.vibrato_rate = 255;
+      }
+      Case c{"extreme pitches", nullptr, 1, {}};
+      expect_clean(c, xmw::write(song), *p);
+    }
+  }
+}
+
 }  // namespace
