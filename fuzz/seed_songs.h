@@ -165,6 +165,29 @@ inline xmw::Song jumps_looped_song() {
   return song;
 }
 
+// Steps far longer than the loops they run through: the highest notes,
+// slid up further, on one- and two-frame loops, on the Amiga table.
+inline xmw::Song pitch_extremes_song() {
+  xmw::Song song;
+  song.channels = 2;
+  song.flags = 0;
+  song.tempo = 16;
+  song.orders = {0};
+  xmw::Pattern& p = song.patterns.emplace_back(4, 2);
+  p.at(0, 0) = {96, 1, 0, 0x01, 0xFF};
+  p.at(0, 1) = {90, 2, 0, 0x01, 0xFF};
+  p.at(2, 0) = {0, 0, 0, 0x00, 0xCF};  // arpeggio on top
+  p.at(2, 1) = {1, 1, 0, 0x02, 0xFF};
+  xmw::Sample one = xmw::Sample::pcm8({100});
+  one.loop_type = 1, one.loop_start = 0, one.loop_length = 1;
+  xmw::Sample two = xmw::Sample::pcm8({100, -100});
+  two.loop_type = 2, two.loop_start = 0, two.loop_length = 2;
+  for (xmw::Sample* s : {&one, &two}) s->relative_note = 127, s->finetune = 127;
+  song.instruments.emplace_back().samples = {one};
+  song.instruments.emplace_back().samples = {two};
+  return song;
+}
+
 inline xmw::Song tiny_song() {
   xmw::Song song;
   song.channels = 1;
@@ -174,9 +197,16 @@ inline xmw::Song tiny_song() {
 }
 
 inline std::vector<std::pair<std::string, xmw::Song>> seed_songs() {
-  return {{"rich", rich_song()},         {"effects", effects_song()}, {"envelopes", envelopes_song()},
-          {"samples", samples_song()},   {"jumps", jumps_song()},     {"wide", wide_song()},
-          {"layouts", layouts_song()},   {"tiny", tiny_song()},       {"jumps-looped", jumps_looped_song()}};
+  return {{"rich", rich_song()},
+          {"effects", effects_song()},
+          {"envelopes", envelopes_song()},
+          {"samples", samples_song()},
+          {"jumps", jumps_song()},
+          {"jumps-looped", jumps_looped_song()},
+          {"wide", wide_song()},
+          {"layouts", layouts_song()},
+          {"pitch-extremes", pitch_extremes_song()},
+          {"tiny", tiny_song()}};
 }
 
 }  // namespace xmfuzz
