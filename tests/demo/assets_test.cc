@@ -5,7 +5,15 @@
 #include <vector>
 
 #include "demo/assets.h"
+#include "demo/music.h"
 #include "platform/display/picture.h"
+#include "platform/services/resource.h"
+#include "xmplayer_render.h"
+
+extern "C" {
+extern const unsigned char asset_music_xm[];
+extern const uint64_t asset_music_xm_size;
+}
 
 namespace demo {
 namespace {
@@ -74,3 +82,25 @@ TEST(EmbeddedPictures, DamagedCopiesFailOrDecodeCleanly) {
 
 }  // namespace
 }  // namespace demo
+
+// The module is a resource of the executable, by name and by number, and plays from there exactly as from
+// memory.
+TEST(EmbeddedMusic, PlaysAsAResourceByNameAndNumber) {
+  demo::stop_music();  // harmless with nothing playing; links the demo's music, which registers the resource
+  const char* sources[] = {"MUSIC", "music", platform::int_resource(demo::MUSIC_RESOURCE_ID)};
+  for (const char* source : sources) {
+    char why[128] = "";
+    PlayerRender* from_resource = player_render_open(source, 0, SRC_RESOURCE, why, sizeof why);
+    ASSERT_NE(from_resource, nullptr) << why;
+    PlayerRender* from_memory = player_render_open(asset_music_xm, static_cast<uint32_t>(asset_music_xm_size),
+                                                   SRC_MEMORY, why, sizeof why);
+    ASSERT_NE(from_memory, nullptr) << why;
+    std::vector<int16_t> a(2 * 4096), b(2 * 4096);
+    EXPECT_EQ(player_render_frames(from_resource, a.data(), 4096), 4096u);
+    EXPECT_EQ(player_render_frames(from_memory, b.data(), 4096), 4096u);
+    EXPECT_EQ(a, b);
+    player_render_close(from_resource);
+    player_render_close(from_memory);
+  }
+  EXPECT_EQ(player_render_open("NO SUCH MODULE", 0, SRC_RESOURCE, nullptr, 0), nullptr);
+}
