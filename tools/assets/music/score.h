@@ -9,7 +9,7 @@
 //                                      after `every` fills the effect column of
 //                                      every row of its notes that has none
 //   voice 4 kit                        channel 4 plays the drum kit
-//   kit K C-3 i6 vs6 :230 / :EC2       drum K: its first row, then one spec per
+//   kit K C-3 i6 vs6 :230 / :EC2       drum K: its first row, then one entry per
 //                                      following row, used while the track rests;
 //                                      v60 sets the volume, vs6 slides it down
 //   define NAME tokens...              $NAME in a track stands for the tokens
