@@ -24,11 +24,11 @@ void volume_column_row(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&
       ch.update_flags |= UPD_PANNING;
       break;
     case 0xD:
-      ch.panning -= y;
+      add_saturating(ch.panning, -y);  // unclamped, but never overflowing
       ch.update_flags |= UPD_PANNING;
       break;
     case 0xE:
-      ch.panning += y;
+      add_saturating(ch.panning, y);
       ch.update_flags |= UPD_PANNING;
       break;
     case 0xF:
@@ -57,11 +57,11 @@ void volume_column_tick(Channel& ch, const Cell&, uint8_t v, Module&, RowContext
       do_vibrato(ch);
       break;
     case 0xD:
-      ch.panning -= y;
+      add_saturating(ch.panning, -y);  // unclamped, but never overflowing
       ch.update_flags |= UPD_PANNING;
       break;
     case 0xE:
-      ch.panning += y;
+      add_saturating(ch.panning, y);
       ch.update_flags |= UPD_PANNING;
       break;
     case 0xF: do_tone_porta(ch); break;

@@ -2,9 +2,9 @@
 // instruments, key-off, row effects) and the later ticks (tick effects),
 // each ending in the channel update.
 #include <cstdint>
-#include <limits>
 
 #include "player/sequencer/effects.h"
+#include "player/sequencer/effects_shared.h"
 #include "player/sequencer/sequencer.h"
 #include "player/voice/channel_update.h"
 #include "player/voice/pitch.h"
@@ -27,13 +27,6 @@ constexpr uint8_t EFFECT_TREMOLO = 7;
 constexpr uint8_t EFFECT_KEY_OFF = 20;
 constexpr uint8_t LAST_NOTE = 96;
 
-int32_t saturating_add(int32_t a, int32_t b) {
-  int64_t sum = int64_t{a} + b;
-  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(sum);
-}
-
 // The current row's cells, or null when the pattern has none or the row
 // lies beyond its end.
 const Cell* current_row_cells(const Module& m, const Pattern& p) {
@@ -53,17 +46,7 @@ void reset_instrument(Channel& ch, const Sample& s) {
   ch.vol_env_volume = 64;
   ch.pan_env_panning = 32;
   ch.fade_volume = 65536;
-  ch.vol_env_tick = 0;
-  ch.vol_env_point = 0;
-  ch.vol_env_slope = 0;
-  ch.pan_env_tick = 0;
-  ch.pan_env_point = 0;
-  ch.pan_env_slope = 0;
-  ch.autovib_sweep = 0;
-  ch.autovib_pos = 0;
-  ch.released = 0;
-  ch.vol_env_done = 0;
-  ch.pan_env_done = 0;
+  clear_envelope_state(ch);
   // Control bits 2 and 3 keep the wave running across notes.
   if ((ch.wave_control & 0x0C) == 0) ch.vibrato_pos = 0;
   if ((ch.wave_control & 0xC0) == 0) ch.tremolo_pos = 0;
@@ -87,7 +70,7 @@ void row_channel(Module& m, Channel& ch, const Cell& cell, RowContext& ctx) {
 
   // The last tremolo offset stays in the volume when the tremolo stops.
   if (cell.effect != EFFECT_TREMOLO && ch.last_effect == EFFECT_TREMOLO) {
-    ch.volume = saturating_add(ch.volume, ch.volume_delta);
+    add_saturating(ch.volume, ch.volume_delta);
   }
   ch.last_effect = cell.effect;
   ch.volume_delta = 0;

@@ -305,6 +305,28 @@ TEST_F(EffectsTest, VolumeColumnSlideActsOnEveryTickOfTheRow) {
   EXPECT_EQ(ch.update_flags, xm::UPD_VOLUME);
 }
 
+// Panning is not clamped by the slides, but it stops at the 32-bit limits instead of overflowing.
+TEST_F(EffectsTest, VolumeColumnPanningSlidesStopAtTheLimits) {
+  static const struct {
+    const char* name;
+    uint8_t v;
+    int32_t from, to;
+  } cases[] = {
+      {"0xEF right at the top", 0xEF, INT32_MAX - 3, INT32_MAX},
+      {"0xDF left at the bottom", 0xDF, INT32_MIN + 3, INT32_MIN},
+  };
+  for (const auto& c : cases) {
+    ch = Channel{};
+    ch.panning = c.from;
+    xm::volume_column_row(ch, cell, c.v, m, ctx);
+    EXPECT_EQ(ch.panning, c.to) << c.name << " (first tick)";
+    ch.panning = c.from;
+    cell.volume_byte = c.v;
+    tick(1, 0, 0x00);
+    EXPECT_EQ(ch.panning, c.to) << c.name << " (later tick)";
+  }
+}
+
 TEST_F(EffectsTest, VolumeColumnPortaSharesTheEffectsSpeed) {
   ch.period = 1000;
   ch.porta_target = 900;
