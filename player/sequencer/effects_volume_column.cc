@@ -4,6 +4,14 @@
 
 namespace xm {
 
+namespace {
+// Dy and Ey, on every tick of the row: unclamped, but never overflowing.
+void slide_panning(Channel& ch, int32_t delta) {
+  add_saturating(ch.panning, delta);
+  ch.update_flags |= UPD_PANNING;
+}
+}  // namespace
+
 // Volume and panning may leave their nominal ranges; channel_update clamps
 // what reaches the voice.
 void volume_column_row(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&) {
@@ -23,14 +31,8 @@ void volume_column_row(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&
       ch.panning = 16 * y;
       ch.update_flags |= UPD_PANNING;
       break;
-    case 0xD:
-      add_saturating(ch.panning, -y);  // unclamped, but never overflowing
-      ch.update_flags |= UPD_PANNING;
-      break;
-    case 0xE:
-      add_saturating(ch.panning, y);
-      ch.update_flags |= UPD_PANNING;
-      break;
+    case 0xD: slide_panning(ch, -y); break;
+    case 0xE: slide_panning(ch, y); break;
     case 0xF:
       if (y != 0) ch.porta_speed = static_cast<uint8_t>(16 * y);
       ch.porta_target = ch.note_period;
@@ -56,14 +58,8 @@ void volume_column_tick(Channel& ch, const Cell&, uint8_t v, Module&, RowContext
       ch.vibrato_depth = static_cast<uint8_t>(y);
       do_vibrato(ch);
       break;
-    case 0xD:
-      add_saturating(ch.panning, -y);  // unclamped, but never overflowing
-      ch.update_flags |= UPD_PANNING;
-      break;
-    case 0xE:
-      add_saturating(ch.panning, y);
-      ch.update_flags |= UPD_PANNING;
-      break;
+    case 0xD: slide_panning(ch, -y); break;
+    case 0xE: slide_panning(ch, y); break;
     case 0xF: do_tone_porta(ch); break;
     default: break;
   }
