@@ -11,6 +11,7 @@
 #include "platform/services/heap.h"
 #include "player/model/model.h"
 #include "player/voice/mixer.h"
+#include "xmplayer.h"
 
 namespace xm {
 
@@ -19,8 +20,8 @@ constexpr uint32_t OUTPUT_RATE = 48000;  // frames per second
 constexpr uint32_t UNITY_VOLUME = 32768;
 
 // Play flags beside the source kind (SRC_* in player/source/source.h).
-constexpr uint32_t FLAG_NO_LOOP = 8;
-constexpr uint32_t FLAG_START_PAUSED = 16;
+constexpr uint32_t FLAG_NO_LOOP = ::FLAG_NO_LOOP;
+constexpr uint32_t FLAG_START_PAUSED = ::FLAG_START_PAUSED;
 
 // Read-outs of one block, written by the render, read from any thread.
 struct Readout {

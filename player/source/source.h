@@ -10,13 +10,14 @@
 #include <cstdint>
 
 #include "platform/services/file.h"
+#include "xmplayer.h"
 
 namespace xm {
 
 // Play flags that choose the kind; memory is tested first, so 3 means memory.
-constexpr uint32_t SRC_RESOURCE = 0;
-constexpr uint32_t SRC_MEMORY = 1;
-constexpr uint32_t SRC_FILE = 2;
+constexpr uint32_t SRC_RESOURCE = ::SRC_RESOURCE;
+constexpr uint32_t SRC_MEMORY = ::SRC_MEMORY;
+constexpr uint32_t SRC_FILE = ::SRC_FILE;
 
 constexpr uint32_t FILE_CACHE_BYTES = 8192;
 constexpr uintptr_t FILE_CACHE_EMPTY = 1;  // a block start never is 1; position 0 lies before it
