@@ -9,6 +9,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -51,6 +52,7 @@ class Usage(unittest.TestCase):
             (["--render", "o.wav", "--seconds", "1e9", tune], "is too long"),
             (["--seconds", "2", tune], "--seconds applies to --render only"),
             (["--raw", tune], "--raw applies to --render only"),
+            (["--force", tune], "--force applies to --render only"),
             (["--render", "o.wav", "--loop", tune], "--render needs a count with --loop"),
             (["--render", "o.wav", "--loop", "2", "--seconds", "1", tune], "cannot be combined"),
             (["--loop", "2", tune], "--loop N applies to --render"),
@@ -113,6 +115,73 @@ class BadFiles(unittest.TestCase):
             self.assertIn("cannot write: No space left on device", r.stderr.decode())
 
 
+class OutputSafety(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(dir=SONGS)
+        self.module = os.path.join(self.dir, "a.xm")
+        shutil.copy(song("tune.xm"), self.module)
+        self.original = read(self.module)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_the_input_is_never_the_output(self):
+        os.symlink("a.xm", self.path("link.xm"))
+        os.link(self.module, self.path("hard.xm"))
+        for output in ("a.xm", "link.xm", "hard.xm", "./a.xm"):
+            for force in ([], ["--force"]):
+                with self.subTest(output=output, force=force):
+                    r = run("--render", self.path(output), *force, self.module)
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.decode(),
+                                     "xmplay: %s: is an input module; give another output file\n" % self.path(output))
+                    self.assertEqual(read(self.module), self.original)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.xm", "hard.xm", "link.xm"])
+
+    def test_an_existing_file_is_replaced_only_with_force(self):
+        out = self.path("out.wav")
+        with open(out, "wb") as f:
+            f.write(b"keep me")
+        r = run("--render", out, self.module)
+        self.assertEqual((r.returncode, r.stderr.decode()),
+                         (1, "xmplay: %s: exists already; give --force to replace it\n" % out))
+        self.assertEqual(read(out), b"keep me")
+        os.symlink("out.wav", self.path("out_link.wav"))
+        for flag in ("--force", "-f"):
+            with self.subTest(flag=flag):
+                r = run("--render", self.path("out_link.wav"), flag, "--seconds", "0.5", self.module)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertEqual(len(read(out)), 44 + 24000 * 4)
+                self.assertTrue(os.path.islink(self.path("out_link.wav")), "the link is kept, its file replaced")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.xm", "out.wav", "out_link.wav"])
+
+    def test_an_interrupted_render_leaves_no_file(self):
+        out = self.path("long.wav")
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number):
+                p = subprocess.Popen([ARGS.xmplay, "--render", out, "--seconds", "20000", self.module],
+                                     stderr=subprocess.PIPE)
+                deadline = time.monotonic() + 30
+                while not [n for n in os.listdir(self.dir) if n.endswith(".tmp")] and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                p.send_signal(number)
+                p.communicate(timeout=60)
+                self.assertEqual(p.returncode, 128 + number)
+                self.assertEqual(os.listdir(self.dir), ["a.xm"])
+
+    def test_a_failed_render_leaves_no_file(self):
+        # A folder without write permission for the temporary file is not
+        # testable as root; a render that fails after opening is: the song
+        # cannot end, so the render stops before it creates anything.
+        out = self.path("never.wav")
+        r = run("--render", out, song("endless.xm"))
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(os.listdir(self.dir), ["a.xm"])
+
+
 def wav_fields(data):
     riff, riff_size, wave, fmt, fmt_size, tag, channels, rate, byte_rate, align, bits, data_id, data_size = \
         struct.unpack("<4sI4s4sIHHIIHH4sI", data[:44])
@@ -150,7 +219,7 @@ class Render(unittest.TestCase):
         for args, frames in cases:
             with self.subTest(args=args):
                 out = song("lengths.wav")
-                r = run("--render", out, *args, song("tune.xm"))
+                r = run("--render", out, "--force", *args, song("tune.xm"))
                 self.assertEqual(r.returncode, 0, r.stderr)
                 data = read(out)
                 self.assertEqual(wav_fields(data)["data_size"], frames * 4)

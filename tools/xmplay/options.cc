@@ -101,6 +101,9 @@ std::string parse_options(int argc, char** argv, Options& options) {
     } else if (name == "--info") {
       if (!no_value()) return "--info takes no value";
       info = true;
+    } else if (name == "--force" || name == "-f") {
+      if (!no_value()) return std::string(name) + " takes no value";
+      options.force = true;
     } else if (name == "--raw") {
       if (!no_value()) return "--raw takes no value";
       options.raw = true;
@@ -149,6 +152,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
   if (!render) {
     if (seen_seconds) return "--seconds applies to --render only";
     if (options.raw) return "--raw applies to --render only";
+    if (options.force) return "--force applies to --render only";
   }
   if (render && options.loop_forever) return "--render needs a count with --loop (e.g. --loop 2)";
   if (options.mode == Mode::play && options.loop_count != 0)

@@ -13,6 +13,7 @@ struct Options {
   std::string module_path;
   std::string output_path;  // --render; "-" is standard output
   bool raw = false;         // --render without the WAV header
+  bool force = false;       // --render may replace an existing file
   bool loop_forever = false;
   uint32_t loop_count = 0;  // --loop N (render): plays of the song; 0 = not given
   double seconds = 0;       // --seconds S (render); 0 = not given

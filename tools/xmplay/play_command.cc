@@ -1,7 +1,6 @@
 // Playing through the sound card: the player interface, keys and a status
 // line in a terminal, a progress line now and then elsewhere.
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
 #include "tools/xmplay/status_line.h"
+#include "tools/xmplay/stop_signals.h"
 #include "tools/xmplay/terminal.h"
 #include "xmplayer.h"
 
@@ -28,17 +28,6 @@ constexpr uint64_t PROGRESS_EVERY_MS = 10000;
 // Changes are heard after the ~320 ms the player renders ahead; jump keys
 // pressed within this time count from the last jump, not the order heard.
 constexpr auto JUMP_SETTLE = std::chrono::milliseconds(600);
-
-volatile sig_atomic_t stop_signal = 0;
-
-void on_signal(int number) { stop_signal = number; }
-
-void catch_signals() {
-  struct sigaction action{};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
-}
 
 void read_player(PlayState& s) {
   uint32_t row_order = player_row_order();
@@ -64,7 +53,7 @@ int run_play(const Options& options) {
   state.looping = options.loop_forever;
   bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 
-  catch_signals();
+  catch_stop_signals();
   player_set_volume(options.volume);
   // A later start is taken at the first row, before anything is heard.
   uint32_t flags = SRC_MEMORY | (options.loop_forever ? 0 : FLAG_NO_LOOP) |
@@ -95,7 +84,7 @@ int run_play(const Options& options) {
 
   for (;;) {
     Key key = interactive ? read_key(POLL_MS) : (poll(nullptr, 0, POLL_MS), Key::none);
-    if (stop_signal || key == Key::quit) break;
+    if (stop_signal() || key == Key::quit) break;
     read_player(state);
     switch (key) {
       case Key::pause:
@@ -149,7 +138,7 @@ int run_play(const Options& options) {
   raw.reset();
   if (interactive) std::printf("\n");
   std::fflush(stdout);
-  return stop_signal ? 128 + stop_signal : EXIT_OK;
+  return stop_signal() ? 128 + stop_signal() : EXIT_OK;
 }
 
 }  // namespace xmplay

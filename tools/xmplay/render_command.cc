@@ -12,8 +12,10 @@
 
 #include "tools/xmplay/commands.h"
 #include "tools/xmplay/module_file.h"
+#include "tools/xmplay/output_file.h"
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
+#include "tools/xmplay/stop_signals.h"
 
 namespace xmplay {
 
@@ -104,6 +106,7 @@ int run_render(const Options& options) {
     return EXIT_USAGE;
   }
 
+  catch_stop_signals();
   std::string why;
   // Looping, cut where the measured plays end: up to there the samples are
   // those of a song that stops at its end.
@@ -116,11 +119,16 @@ int run_render(const Options& options) {
   player_render_set_volume(render.get(), options.volume);
   if (options.start_order != 0) player_render_jump_to_order(render.get(), options.start_order);
 
-  FILE* out = to_stdout ? stdout : std::fopen(options.output_path.c_str(), "wb");
-  if (!out) {
-    report(out_name, std::string("cannot create: ") + std::strerror(errno));
-    return EXIT_UNPLAYABLE;
+  OutputFile file;
+  if (!to_stdout) {
+    std::vector<FileIdentity> inputs(1);
+    if (!file_identity(options.module_path, inputs[0])) inputs.clear();
+    if (!file.open(options.output_path, options.force, inputs, &why)) {
+      report(out_name, why);
+      return EXIT_UNPLAYABLE;
+    }
   }
+  FILE* out = to_stdout ? stdout : file.stream();
   bool ok = true;
   if (!options.raw) {
     uint8_t header[WAV_HEADER_BYTES];
@@ -132,7 +140,7 @@ int run_render(const Options& options) {
   std::vector<int16_t> samples(2 * CHUNK_FRAMES);
   ProgressBar progress(frames);
   uint64_t done = 0;
-  while (ok && done < frames) {
+  while (ok && done < frames && !stop_signal()) {
     uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(CHUNK_FRAMES, frames - done));
     uint32_t got = player_render_frames(render.get(), samples.data(), want);
     std::fill(samples.begin() + 2 * got, samples.begin() + 2 * want, int16_t{0});  // never, when looping
@@ -147,14 +155,19 @@ int run_render(const Options& options) {
     progress.update(done);
   }
   progress.finish();
-  ok = std::fflush(out) == 0 && ok;
+  if (stop_signal()) return 128 + stop_signal();  // the temporary file goes with `file`
   int write_errno = errno;
-  if (!to_stdout && std::fclose(out) != 0 && ok) {
+  if (ok && to_stdout && std::fflush(out) != 0) {
     ok = false;
     write_errno = errno;
   }
   if (!ok) {
-    report(out_name, std::string("cannot write: ") + std::strerror(write_errno));
+    why = std::string("cannot write: ") + std::strerror(write_errno);
+  } else if (!to_stdout) {
+    ok = file.commit(&why);
+  }
+  if (!ok) {
+    report(out_name, why);
     return EXIT_UNPLAYABLE;
   }
   return EXIT_OK;

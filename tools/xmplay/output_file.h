@@ -1,0 +1,56 @@
+// Where a render goes: never over its own input, never over an existing file
+// unasked, and never a file that looks complete when the render failed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace xmplay {
+
+// What makes two paths the same file (symlinks and hard links included).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path ("-": standard input); false when it
+// does not exist or cannot be examined.
+bool file_identity(const std::string& path, FileIdentity& identity);
+
+// A render's output file. A regular file is written under a temporary name
+// in the same folder and renamed into place by commit(); until then, and
+// whenever commit() is not reached, the target is untouched and the
+// temporary file is removed. Devices and pipes (/dev/null, a FIFO) are
+// written directly.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { discard(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the output for writing. Refuses a path that is one of the inputs
+  // and, unless overwrite is set, a path where something already exists.
+  // False with *why set on failure.
+  bool open(const std::string& path, bool overwrite, const std::vector<FileIdentity>& inputs, std::string* why);
+
+  FILE* stream() const { return stream_; }
+
+  // Flushes and closes the file and moves it into place. False with *why
+  // set (the temporary file is then gone).
+  bool commit(std::string* why);
+
+  // Closes and removes the temporary file, if any. Safe to call twice.
+  void discard();
+
+ private:
+  FILE* stream_ = nullptr;
+  std::string target_;
+  std::string temporary_;  // empty when writing to the target directly
+  bool overwrite_ = false;
+};
+
+}  // namespace xmplay
