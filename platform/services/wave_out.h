@@ -30,15 +30,17 @@ struct WaveFormat {
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
 struct WaveOut {
-  uint32_t backend_device;  // the back end's handle; 0 = none
+  uintptr_t backend_device;  // the back end's handle; 0 = none
   const uint8_t* loop_buffer;
   uint32_t loop_byte_count;
-  uint32_t read_offset;  // device side only: next byte of loop_buffer to hand out
-  bool playing;          // device side; changed by start and reset under the back end's lock
-  std::atomic<uint32_t> position_bytes;
+  uint32_t read_offset;  // pulling back ends, device side only: next byte of loop_buffer to hand out
+  bool playing;          // changed by start and reset (under a pulling back end's lock)
+  std::atomic<uint32_t> position_bytes;  // pulling back ends: bytes handed out so far
   // Bumped by wave_out_commit; the device reads it before each copy so that
   // whatever the writer stored before committing is visible to it.
   std::atomic<uint32_t> commit_count;
+  // Whatever else a back end keeps per device (the system's buffer header, say).
+  alignas(16) unsigned char backend_state[64];
 };
 
 // Opens the default device for exactly this format. False when there is no
@@ -64,9 +66,9 @@ void wave_out_reset(WaveOut& out);
 // Resets and releases the device. Harmless on a closed record.
 void wave_out_close(WaveOut& out);
 
-// The device side's copy: fills dest with the next byte_count bytes of the
-// loop (silence when not playing) and advances the position. Called by back
-// ends from their audio callback, under their lock.
+// The device side's copy for back ends that pull audio from a callback: fills
+// dest with the next byte_count bytes of the loop (silence when not playing)
+// and advances the position. Called under the back end's lock.
 void wave_out_fill(WaveOut& out, uint8_t* dest, uint32_t byte_count);
 
 }  // namespace platform

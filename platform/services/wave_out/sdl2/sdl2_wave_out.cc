@@ -1,7 +1,7 @@
-// SDL2 back end of the wave output.
+// SDL2 back end of the wave output: SDL's audio thread pulls the loop through wave_out_fill.
 #include <SDL.h>
 
-#include "platform/services/wave_out_backend.h"
+#include "platform/services/wave_out/backend.h"
 
 namespace platform {
 
@@ -10,6 +10,8 @@ namespace {
 // Frames per callback: small against a 1,024-frame block, so the position
 // moves in steps well below the 5 ms at which a streamer would poll it.
 constexpr Uint16 CALLBACK_FRAMES = 256;
+
+SDL_AudioDeviceID device_of(const WaveOut& out) { return static_cast<SDL_AudioDeviceID>(out.backend_device); }
 
 void SDLCALL audio_callback(void* userdata, Uint8* stream, int len) {
   wave_out_fill(*static_cast<WaveOut*>(userdata), stream, static_cast<uint32_t>(len));
@@ -35,19 +37,36 @@ bool sdl_open(WaveOut& out, const WaveFormat& format) {
   return true;
 }
 
-void sdl_lock(WaveOut& out) { SDL_LockAudioDevice(out.backend_device); }
-void sdl_unlock(WaveOut& out) { SDL_UnlockAudioDevice(out.backend_device); }
-void sdl_set_paused(WaveOut& out, bool paused) {
-  SDL_PauseAudioDevice(out.backend_device, paused ? 1 : 0);
+bool sdl_start_loop(WaveOut& out) {
+  SDL_LockAudioDevice(device_of(out));
+  out.read_offset = 0;
+  out.position_bytes.store(0, std::memory_order_relaxed);
+  out.playing = true;
+  SDL_UnlockAudioDevice(device_of(out));
+  SDL_PauseAudioDevice(device_of(out), 0);
+  return true;
+}
+
+uint32_t sdl_position(const WaveOut& out) { return out.position_bytes.load(std::memory_order_acquire); }
+
+void sdl_reset(WaveOut& out) {
+  SDL_PauseAudioDevice(device_of(out), 1);
+  SDL_LockAudioDevice(device_of(out));
+  out.playing = false;
+  out.read_offset = 0;
+  out.position_bytes.store(0, std::memory_order_relaxed);
+  SDL_UnlockAudioDevice(device_of(out));
 }
 
 void sdl_close(WaveOut& out) {
-  SDL_CloseAudioDevice(out.backend_device);
+  SDL_CloseAudioDevice(device_of(out));
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+constexpr WaveOutBackend SDL2_WAVE_OUT = {"sdl2", sdl_open, sdl_start_loop, sdl_position, sdl_reset, sdl_close};
+
 }  // namespace
 
-const WaveOutBackend SDL_WAVE_OUT = {sdl_open, sdl_lock, sdl_unlock, sdl_set_paused, sdl_close};
+const WaveOutBackend& wave_out_backend() { return SDL2_WAVE_OUT; }
 
 }  // namespace platform

@@ -1,0 +1,62 @@
+// Wave output core: argument checks, the record's life and the calls on the build's back end.
+#include "platform/services/wave_out.h"
+
+#include "platform/services/wave_out/backend.h"
+
+namespace platform {
+
+namespace {
+
+void clear_record(WaveOut& out) {
+  out.backend_device = 0;
+  out.loop_buffer = nullptr;
+  out.loop_byte_count = 0;
+  out.read_offset = 0;
+  out.playing = false;
+  out.position_bytes.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool wave_out_open(WaveOut& out, const WaveFormat& format) {
+  clear_record(out);
+  if (format.format_tag != WAVE_FORMAT_PCM || format.bits_per_sample != 16) return false;
+  if (format.channel_count == 0 || format.frames_per_second == 0) return false;
+  if (format.block_align != format.channel_count * 2) return false;
+  if (!wave_out_backend().open(out, format)) {
+    clear_record(out);
+    return false;
+  }
+  return true;
+}
+
+bool wave_out_start_loop(WaveOut& out, const uint8_t* buffer, uint32_t byte_count) {
+  if (out.backend_device == 0 || out.playing || buffer == nullptr) return false;
+  if (byte_count == 0 || byte_count % 4 != 0) return false;
+  out.loop_buffer = buffer;
+  out.loop_byte_count = byte_count;
+  return wave_out_backend().start_loop(out);
+}
+
+uint32_t wave_out_position(const WaveOut& out) {
+  if (out.backend_device == 0) return 0;
+  return wave_out_backend().position(out);
+}
+
+void wave_out_commit(WaveOut& out) {
+  out.commit_count.fetch_add(1, std::memory_order_release);
+}
+
+void wave_out_reset(WaveOut& out) {
+  if (out.backend_device == 0) return;
+  wave_out_backend().reset(out);
+}
+
+void wave_out_close(WaveOut& out) {
+  if (out.backend_device == 0) return;
+  wave_out_reset(out);
+  wave_out_backend().close(out);
+  clear_record(out);
+}
+
+}  // namespace platform
