@@ -35,6 +35,8 @@ target_link_libraries(xmplayer_static INTERFACE SDL2::SDL2 Threads::Threads stdc
 target_include_directories(xmplayer_static INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 install(TARGETS xmas-demo xmplay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# xmplay's audio module, which it finds from its own folder (../lib/xmplay).
+install(TARGETS xmplay_audio LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/xmplay)
 install(TARGETS xmplayer_shared xmplayer_static EXPORT xmplayerTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -57,7 +58,12 @@ class Usage(unittest.TestCase):
             (["--render", "o.wav", "--loop", "2", "--seconds", "1", tune], "cannot be combined"),
             (["--loop", "2", tune], "--loop N applies to --render"),
             (["--info", "--render", "o.wav", tune], "cannot be combined"),
-            ([tune, tune], "more than one module given"),
+            (["--render", "o.wav", tune, tune], "--render with several modules needs an output folder"),
+            (["--render", "-", tune, tune], "--render with several modules needs an output folder"),
+            (["--render", "o.wav", "--loop", "abc", tune], "--loop needs a count"),
+            (["--render", "o.wav", "--loop", "-2", tune], "--loop needs a count"),
+            (["--render", "o.wav", "--loop=abc", tune], "--loop needs a count"),
+            (["--render", "o.wav", "--loop", "0", tune], "--loop needs a count"),
             (["--info", "--start-order", "2", tune], "--start-order 2 is beyond the song"),
         ]
         for args, message in cases:
@@ -78,9 +84,10 @@ class Usage(unittest.TestCase):
 
 class BadFiles(unittest.TestCase):
     def test_each_kind_gets_one_line_with_the_file_and_the_reason(self):
+        os.makedirs(song("no_modules"), exist_ok=True)
         cases = [
             ("missing.xm", "cannot open: No such file or directory"),
-            (".", "cannot read: Is a directory"),
+            ("no_modules", "is a folder without .xm files"),
             ("empty.xm", "not an XM module (the file is empty)"),
             ("text.xm", 'not an XM module (it does not begin with "Extended Module: ")'),
             ("no_channels.xm", "channel count 0 (must be 1..64)"),
@@ -95,6 +102,24 @@ class BadFiles(unittest.TestCase):
                     self.assertEqual(r.returncode, 1)
                     self.assertEqual(r.stderr.decode(), "xmplay: %s: %s\n" % (song(name), reason))
                     self.assertFalse(os.path.exists(os.path.join(SONGS, "out.wav")))
+
+    def test_endless_and_huge_inputs_are_refused_at_once(self):
+        huge = song("huge.xm")
+        with open(huge, "wb") as f:
+            f.write(b"Extended Module: ")
+            f.truncate(5 << 30)  # sparse: nothing is written
+        try:
+            cases = [
+                ("/dev/zero", 'not an XM module (it does not begin with "Extended Module: ")'),
+                (huge, "too large for an XM module (at most 4 GiB - 1 bytes)"),
+            ]
+            for path, reason in cases:
+                with self.subTest(path=path):
+                    r = run("--info", path)
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.decode(), "xmplay: %s: %s\n" % (path, reason))
+        finally:
+            os.remove(huge)
 
     def test_songs_without_an_end_need_a_length(self):
         r = run("--render", song("endless.out.wav"), song("endless.xm"))
@@ -285,7 +310,64 @@ class PlayWithoutTerminal(unittest.TestCase):
     def test_no_audio_device(self):
         r = run(song("brief.xm"), env_extra={"SDL_AUDIODRIVER": "no-such-driver"})
         self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr.decode(), "xmplay: %s: no audio device\n" % song("brief.xm"))
+        self.assertEqual(r.stderr.decode(), "xmplay: %s: no audio device (%s); to write a WAV file instead: "
+                         "xmplay --render out.wav %s\n" % (song("brief.xm"), "Audio target 'no-such-driver' not available",
+                                                          song("brief.xm")))
+
+
+class SeveralFiles(unittest.TestCase):
+    """Two good modules with a bad one between them: the bad one gets its
+    line, the others are done, the exit status says something failed."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(dir=SONGS)
+        self.inputs = os.path.join(self.dir, "in")
+        os.makedirs(self.inputs)
+        for name, source in (("a.xm", "tune.xm"), ("b.XM", "cut_short.xm"), ("c.xm", "brief.xm")):
+            shutil.copy(song(source), os.path.join(self.inputs, name))
+        with open(os.path.join(self.inputs, "notes.txt"), "w") as f:
+            f.write("not a module, and not taken from a folder\n")
+        self.bad_line = "xmplay: %s: cut short inside pattern 1\n" % os.path.join(self.inputs, "b.XM")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_info_describes_each(self):
+        r = run("--info", self.inputs)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), self.bad_line)
+        files = re.findall(r"^file: +(.*)$", r.stdout.decode(), re.M)
+        self.assertEqual(files, [os.path.join(self.inputs, n) for n in ("a.xm", "c.xm")])
+        self.assertIn("\n\nfile:", r.stdout.decode(), "a blank line between modules")
+
+    def test_render_writes_one_file_per_module_into_a_folder(self):
+        out = os.path.join(self.dir, "out") + "/"
+        r = run("--render", out, os.path.join(self.inputs, "a.xm"), os.path.join(self.inputs, "b.XM"),
+                os.path.join(self.inputs, "c.xm"))
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, self.bad_line))
+        self.assertEqual(sorted(os.listdir(out)), ["a.wav", "c.wav"])
+        self.assertEqual(read(os.path.join(out, "a.wav"))[44:], read(song("tune.once.pcm"))[:TUNE_FIRST_PLAY * 4])
+        r = run("--render", out, "--raw", "--seconds", "0.5", os.path.join(self.inputs, "a.xm"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(len(read(os.path.join(out, "a.raw"))), 24000 * 4)
+        r = run("--render", out, os.path.join(self.inputs, "a.xm"))
+        self.assertEqual(r.stderr.decode(), "xmplay: %sa.wav: exists already; give --force to replace it\n" % out)
+        other = os.path.join(self.dir, "other")
+        os.makedirs(other)
+        shutil.copy(song("tune.xm"), os.path.join(other, "a.xm"))
+        r = run("--render", out, "--force", os.path.join(self.inputs, "a.xm"), os.path.join(other, "a.xm"))
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, "xmplay: %sa.wav: is written already from another "
+                                                                "module of the same name; render that one on its "
+                                                                "own\n" % out))
+
+    def test_play_goes_through_them(self):
+        r = run(self.inputs, song("instant.xm"))
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, self.bad_line))
+        headers = [line for line in r.stdout.decode().splitlines() if line.startswith("Playing")]
+        self.assertEqual([re.sub(r":.*", "", h) for h in headers],
+                         ["Playing %s (file %d of 4)" % (p, n) for p, n in (
+                             (os.path.join(self.inputs, "a.xm"), 1), (os.path.join(self.inputs, "c.xm"), 3),
+                             (song("instant.xm"), 4))])
 
 
 class Terminal:
@@ -363,6 +445,36 @@ class Keys(unittest.TestCase):
         t.wait_for(r"order 03/04  row 0")
         t.key(b"\x1b[D")
         t.wait_for(r"order 02/04")
+        t.key(b"q")
+        self.assertEqual(t.exit_status(), 0)
+
+    def test_next_and_previous_file(self):
+        t = Terminal(song("long.xm"), song("tune.xm"), song("long.xm"))
+        t.wait_for(r"file 1 of 3")
+        for key, number in ((b"n", 2), (b"\x1b[1;2B", 3), (b"p", 2), (b"\x1b[1;2A", 1), (b"p", 1)):
+            t.key(key)
+            t.wait_for(r"file %d of 3" % number)
+        t.key(b"q")
+        self.assertEqual(t.exit_status(), 0)
+
+    def test_ctrl_z_gives_the_terminal_back_and_fg_takes_it_again(self):
+        t = Terminal("--loop", song("long.xm"))
+        t.wait_for(r"order 00/04  row \d\d")
+        slave = os.open(os.readlink("/proc/%d/fd/0" % t.pid), os.O_RDWR | os.O_NOCTTY)
+        try:
+            def canonical():
+                return bool(termios.tcgetattr(slave)[3] & termios.ICANON)
+            self.assertFalse(canonical(), "keys are read one at a time while playing")
+            os.kill(t.pid, signal.SIGTSTP)
+            t.pump(0.3)
+            self.assertTrue(canonical(), "the shell gets the terminal as it was")
+            os.kill(t.pid, signal.SIGCONT)
+            t.pump(0.3)
+            self.assertFalse(canonical(), "raw again after fg")
+            t.key(b" ")
+            t.wait_for(r"paused")
+        finally:
+            os.close(slave)
         t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
 

@@ -22,13 +22,23 @@ def sanitizer_flags():
 
 class Installed(unittest.TestCase):
     def test_files_are_in_place(self):
-        for path in ["bin/xmas-demo", "bin/xmplay", "include/xmplayer.h", "include/xmplayer_render.h",
+        for path in ["bin/xmas-demo", "bin/xmplay", "lib/xmplay/xmplay-audio.so", "include/xmplayer.h", "include/xmplayer_render.h",
                      "lib/libxmplayer.a", "lib/libxmplayer.so", "lib/pkgconfig/xmplayer.pc",
                      "lib/cmake/xmplayer/xmplayerConfig.cmake"]:
             with self.subTest(path=path):
                 self.assertTrue(os.path.exists(os.path.join(PREFIX, path)))
         r = subprocess.run([os.path.join(PREFIX, "bin/xmplay"), "--version"], capture_output=True)
         self.assertEqual(r.returncode, 0)
+
+    def test_xmplay_renders_without_sdl_and_finds_its_audio_module_to_play(self):
+        xmplay = os.path.join(PREFIX, "bin/xmplay")
+        r = subprocess.run(["ldd", xmplay], capture_output=True, text=True)
+        self.assertNotIn("SDL", r.stdout)
+        # A driver that does not exist: the audio module was found and SDL asked.
+        r = subprocess.run([xmplay, ARGS.demo_module], capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                           env=dict(os.environ, SDL_AUDIODRIVER="no-such-driver"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("no audio device (Audio target 'no-such-driver' not available)", r.stderr)
 
     def test_shared_library_exports_only_the_interface(self):
         r = subprocess.run(["nm", "-D", "--defined-only", os.path.join(PREFIX, "lib/libxmplayer.so")],

@@ -1,4 +1,5 @@
-// --info: the module's header figures and how long it plays.
+// --info: each module's header figures and how long it plays.
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/xmplay/commands.h"
@@ -7,18 +8,22 @@
 
 namespace xmplay {
 
-int run_info(const Options& options) {
+namespace {
+
+int describe(const std::string& path, const Options& options, bool first) {
   Song song;
-  if (int status = prepare_song(options, 1, song); status != EXIT_OK) return status;
+  if (int status = prepare_song(path, options, FLAG_NO_LOOP, song); status != EXIT_OK) return status;
+  SongLength length = measure_song(song, options, 1);
   const PlayerSongInfo& in = song.info;
   std::string duration;
-  if (song.ending == RENDER_SONG_REPEATS) {
+  if (length.ending == RENDER_SONG_REPEATS) {
     duration = "never ends (it jumps back to a part it has played)";
-  } else if (!ending_problem(song).empty()) {
+  } else if (!ending_problem(length).empty()) {
     duration = "more than " + format_clock(uint64_t{MAX_RENDER_SECONDS} * 1000);
   } else {
-    duration = format_duration(song.frames) + " (" + std::to_string(song.frames) + " frames at 48 kHz)";
+    duration = format_duration(length.frames) + " (" + std::to_string(length.frames) + " frames at 48 kHz)";
   }
+  if (!first) std::printf("\n");
   std::printf("file:         %s\n", song.name.c_str());
   std::printf("title:        %s\n", in.title);
   std::printf("channels:     %u\n", in.channel_count);
@@ -32,6 +37,19 @@ int run_info(const Options& options) {
   if (options.start_order != 0) std::printf("start order:  %u\n", options.start_order);
   std::printf("duration:     %s\n", duration.c_str());
   return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_UNPLAYABLE;
+}
+
+}  // namespace
+
+int run_info(const Options& options) {
+  int worst = EXIT_OK;
+  bool first = true;
+  for (const std::string& path : options.module_paths) {
+    int status = guard_memory(path, [&] { return describe(path, options, first); });
+    if (status == EXIT_OK) first = false;
+    worst = std::max(worst, status);
+  }
+  return worst;
 }
 
 }  // namespace xmplay

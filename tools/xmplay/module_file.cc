@@ -1,13 +1,11 @@
-// Module files: read whole, signature checked, loaded through the render interface.
+// Module files: signature checked first, read whole within the size bound, loaded through the render interface.
 #include "tools/xmplay/module_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
-#include <unistd.h>
-
-#include <fcntl.h>
+#include <filesystem>
 
 namespace xmplay {
 
@@ -19,45 +17,79 @@ namespace {
 constexpr char SIGNATURE[] = "Extended Module: ";
 constexpr size_t SIGNATURE_BYTES = sizeof SIGNATURE - 1;
 
+// The interface counts a module's bytes in 32 bits: no larger file loads.
+constexpr uint64_t MAX_MODULE_BYTES = UINT32_MAX;
+
+bool has_signature(const uint8_t (&head)[SIGNATURE_BYTES]) {
+  for (size_t i = 0; i < SIGNATURE_BYTES; ++i)
+    if (std::tolower(head[i]) != std::tolower(static_cast<unsigned char>(SIGNATURE[i]))) return false;
+  return true;
+}
+
+std::string too_large_text() { return "too large for an XM module (at most 4 GiB - 1 bytes)"; }
+
 }  // namespace
 
 std::string module_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::string* why) {
-  int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  bytes.clear();
+  std::error_code error;
+  if (path != "-" && std::filesystem::is_directory(path, error)) {
+    // Folders with modules were replaced by their modules on the command line.
+    *why = "is a folder without .xm files";
+    return false;
+  }
+  FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) {
     *why = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  bytes.clear();
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *why = std::string("cannot read: ") + std::strerror(errno);
-      if (fd != STDIN_FILENO) close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (bytes.size() > UINT32_MAX) {
-      *why = "too large for a module (4 GiB or more)";
-      if (fd != STDIN_FILENO) close(fd);
-      return false;
-    }
-  }
-  if (fd != STDIN_FILENO) close(fd);
+  auto read_error = [&]() {
+    *why = std::string("cannot read: ") + std::strerror(errno);
+    if (file != stdin) std::fclose(file);
+    return false;
+  };
 
-  if (bytes.empty()) {
+  // The signature first, so that a device or a huge file of something else
+  // is refused after a few bytes.
+  uint8_t head[SIGNATURE_BYTES];
+  size_t head_bytes = std::fread(head, 1, sizeof head, file);
+  if (head_bytes < sizeof head && std::ferror(file)) return read_error();
+  if (head_bytes == 0) {
+    if (file != stdin) std::fclose(file);
     *why = "not an XM module (the file is empty)";
     return false;
   }
-  if (bytes.size() < SIGNATURE_BYTES ||
-      strncasecmp(reinterpret_cast<const char*>(bytes.data()), SIGNATURE, SIGNATURE_BYTES) != 0) {
+  if (head_bytes < SIGNATURE_BYTES || !has_signature(head)) {
+    if (file != stdin) std::fclose(file);
     *why = "not an XM module (it does not begin with \"Extended Module: \")";
     return false;
   }
+  uint64_t file_bytes = 0;
+  if (file != stdin && std::filesystem::is_regular_file(path, error)) file_bytes = std::filesystem::file_size(path, error);
+  if (file_bytes > MAX_MODULE_BYTES) {
+    std::fclose(file);
+    *why = too_large_text();
+    return false;
+  }
+  bytes.reserve(file_bytes);
+  bytes.assign(head, head + head_bytes);
+  uint8_t chunk[65536];
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, file);
+    if (n == 0) {
+      if (std::ferror(file)) return read_error();
+      break;
+    }
+    if (bytes.size() + n > MAX_MODULE_BYTES) {
+      if (file != stdin) std::fclose(file);
+      *why = too_large_text();
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (file != stdin) std::fclose(file);
   return true;
 }
 

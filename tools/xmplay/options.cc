@@ -2,9 +2,12 @@
 // the next argument or after '=', one module path.
 #include "tools/xmplay/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -29,12 +32,49 @@ bool all_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// Whether the argument after a bare --loop is meant as its count: a number,
+// a signed number, or a word that names no file ("--loop two").
+bool meant_as_count(std::string_view text) {
+  if (all_digits(text)) return true;
+  if (text.size() >= 2 && (text[0] == '-' || text[0] == '+') && std::isdigit(static_cast<unsigned char>(text[1])))
+    return true;
+  if (text.empty() || text[0] == '-' || text.find_first_of("./") != std::string_view::npos) return false;
+  std::error_code error;
+  return !std::filesystem::exists(std::string(text), error);
+}
+
+bool is_module_name(const std::filesystem::path& name) {
+  std::string extension = name.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".xm";
+}
+
+// A folder's .xm files in name order, or the folder itself when it has none.
+void add_path(const std::string& path, std::vector<std::string>& paths) {
+  std::error_code error;
+  if (path == "-" || !std::filesystem::is_directory(path, error)) {
+    paths.push_back(path);
+    return;
+  }
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+    std::error_code entry_error;
+    if (entry.is_regular_file(entry_error) && is_module_name(entry.path().filename()))
+      found.push_back(entry.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  if (found.empty()) found.push_back(path);
+  paths.insert(paths.end(), found.begin(), found.end());
+}
+
 }  // namespace
 
 const char* usage_text() {
-  return "Usage: xmplay [OPTIONS] FILE.xm                  play through the sound card\n"
-         "       xmplay --render OUT.wav [OPTIONS] FILE.xm render to a WAV file ('-': standard output)\n"
-         "       xmplay --info FILE.xm                     describe the module\n"
+  return "Usage: xmplay [OPTIONS] FILE.xm...                 play through the sound card\n"
+         "       xmplay --render OUT.wav [OPTIONS] FILE.xm   render to a WAV file ('-': standard output)\n"
+         "       xmplay --render DIR/ [OPTIONS] FILE.xm...   one WAV file per module in DIR\n"
+         "       xmplay --info FILE.xm...                    describe the modules\n"
+         "A folder stands for the .xm files in it.\n"
          "\n"
          "Options:\n"
          "  --loop           play: repeat the song until stopped\n"
@@ -47,21 +87,21 @@ const char* usage_text() {
          "  --version        show the version\n"
          "\n"
          "Keys while playing in a terminal: space pause/resume, + and - volume,\n"
-         "left and right previous/next order, q or Escape quit.\n"
+         "left and right previous/next order, n and p (or Shift+Up and Shift+Down)\n"
+         "next/previous file, q or Escape quit.\n"
          "\n"
-         "Exit status: 0 success, 1 the input cannot be played or the output not\n"
-         "written, 2 bad usage.\n";
+         "Exit status: 0 success, 1 an input cannot be played or an output not\n"
+         "written (the other files are still done), 2 bad usage.\n";
 }
 
 std::string parse_options(int argc, char** argv, Options& options) {
   bool render = false, info = false, seen_seconds = false, seen_loop = false;
   bool only_paths = false;
-  int paths = 0;
+  std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (only_paths || arg == "-" || arg.substr(0, 1) != "-") {
-      if (++paths > 1) return "more than one module given ('" + std::string(arg) + "')";
-      options.module_path = arg;
+      paths.emplace_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -110,7 +150,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
     } else if (name == "--loop") {
       seen_loop = true;
       // The count is optional: only a plain number that follows is taken as it.
-      if (inline_value || (i + 1 < argc && all_digits(argv[i + 1]))) {
+      if (inline_value || (i + 1 < argc && meant_as_count(argv[i + 1]))) {
         value(v);
         std::optional<uint32_t> n = parse_count(v, 1000000);
         if (!n || *n == 0) return "--loop needs a count of 1 or more, not '" + std::string(v) + "'";
@@ -147,7 +187,8 @@ std::string parse_options(int argc, char** argv, Options& options) {
 
   if (render && info) return "--render and --info cannot be combined";
   options.mode = render ? Mode::render : info ? Mode::info : Mode::play;
-  if (paths == 0) return "no module given";
+  if (paths.empty()) return "no module given";
+  for (const std::string& path : paths) add_path(path, options.module_paths);
   if (seen_seconds && seen_loop) return "--seconds and --loop cannot be combined";
   if (!render) {
     if (seen_seconds) return "--seconds applies to --render only";
@@ -158,6 +199,15 @@ std::string parse_options(int argc, char** argv, Options& options) {
   if (options.mode == Mode::play && options.loop_count != 0)
     return "--loop N applies to --render; to play for ever give --loop alone";
   if (info && seen_loop) return "--loop does not apply to --info";
+  if (render) {
+    std::error_code error;
+    options.output_folder = options.output_path.back() == '/' ||
+                            std::filesystem::is_directory(options.output_path, error);
+    if (options.module_paths.size() > 1 && !options.output_folder)
+      return "--render with several modules needs an output folder (e.g. --render out/)";
+    if (options.output_folder && options.module_paths.size() == 1 && options.module_paths[0] == "-")
+      return "--render to a folder needs a module file, not standard input";
+  }
   return "";
 }
 

@@ -1,8 +1,9 @@
-// The command line of xmplay: what to do, with which file, and how.
+// The command line of xmplay: what to do, with which files, and how.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace xmplay {
 
@@ -10,8 +11,9 @@ enum class Mode { play, render, info, help, version };
 
 struct Options {
   Mode mode = Mode::play;
-  std::string module_path;
+  std::vector<std::string> module_paths;  // folders replaced by their .xm files
   std::string output_path;  // --render; "-" is standard output
+  bool output_folder = false;  // --render names a folder: one file per module
   bool raw = false;         // --render without the WAV header
   bool force = false;       // --render may replace an existing file
   bool loop_forever = false;
@@ -22,7 +24,9 @@ struct Options {
 };
 
 // Parses argv. Returns an empty string and fills options, or the message
-// of a usage error (without the program name).
+// of a usage error (without the program name). A folder among the paths
+// stands for its .xm files (any case) in name order; a folder without any
+// stays, for the command to report.
 std::string parse_options(int argc, char** argv, Options& options);
 
 // The text of --help.

@@ -1,13 +1,16 @@
-// Playing through the sound card: the player interface, keys and a status
-// line in a terminal, a progress line now and then elsewhere.
+// Playing through the sound card: each module in turn through the real-time
+// player, keys and a status line in a terminal, a progress line now and then
+// elsewhere.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
+#include "tools/xmplay/audio_player.h"
 #include "tools/xmplay/commands.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/song.h"
@@ -15,7 +18,6 @@
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/stop_signals.h"
 #include "tools/xmplay/terminal.h"
-#include "xmplayer.h"
 
 namespace xmplay {
 
@@ -29,73 +31,102 @@ constexpr uint64_t PROGRESS_EVERY_MS = 10000;
 // pressed within this time count from the last jump, not the order heard.
 constexpr auto JUMP_SETTLE = std::chrono::milliseconds(600);
 
-void read_player(PlayState& s) {
-  uint32_t row_order = player_row_order();
-  uint32_t levels = player_levels();
+// How the play of one module ended.
+enum class Next { following, previous, quit, failed, no_device };
+
+void read_player(const AudioPlayer& player, PlayState& s) {
+  uint32_t row_order = player.row_order();
+  uint32_t levels = player.levels();
   s.order = row_order >> 16;
   s.row = row_order & 0xFFFF;
   s.left_level = levels >> 16;
   s.right_level = levels & 0xFFFF;
-  s.elapsed_ms = player_elapsed_ms();
+  s.elapsed_ms = player.elapsed_ms();
 }
 
-}  // namespace
+struct Session {
+  const Options& options;
+  const AudioPlayer& player;
+  bool interactive;
+  uint32_t volume;
+};
 
-int run_play(const Options& options) {
+Next play_one(Session& session, const std::string& path, uint32_t file_number, uint32_t file_count) {
+  const Options& options = session.options;
+  const AudioPlayer& player = session.player;
   Song song;
-  if (int status = prepare_song(options, 1, song); status != EXIT_OK) return status;
+  int status = guard_memory(path, [&] { return prepare_song(path, options, FLAG_NO_LOOP, song); });
+  if (status != EXIT_OK) return Next::failed;
+  SongLength length = measure_song(song, options, 1);
 
   PlayState state;
   state.title = song.info.title;
   state.song_length = song.info.song_length;
-  state.song_ms = ending_problem(song).empty() ? song.frames * 1000 / FRAMES_PER_SECOND : 0;
-  state.volume = options.volume;
+  state.song_ms = ending_problem(length).empty() ? length.frames * 1000 / FRAMES_PER_SECOND : 0;
+  state.volume = session.volume;
   state.looping = options.loop_forever;
-  bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  state.file_number = file_number;
+  state.file_count = file_count;
 
-  catch_stop_signals();
-  player_set_volume(options.volume);
+  player.set_volume(state.volume);
   // A later start is taken at the first row, before anything is heard.
   uint32_t flags = SRC_MEMORY | (options.loop_forever ? 0 : FLAG_NO_LOOP) |
                    (options.start_order != 0 ? FLAG_START_PAUSED : 0);
-  if (!player_play(song.bytes.data(), static_cast<uint32_t>(song.bytes.size()), flags)) {
-    const char* why = player_last_error();
-    report(song.name, why[0] != '\0' ? why : "cannot be played");
-    return EXIT_UNPLAYABLE;
+  if (!play_quietly(player, song.bytes.data(), static_cast<uint32_t>(song.bytes.size()), flags)) {
+    std::string why = player.last_error();
+    if (why == "no audio device") {
+      std::string reason = player.device_error();
+      report(song.name, "no audio device" + (reason.empty() ? "" : " (" + reason + ")") +
+                            "; to write a WAV file instead: xmplay --render out.wav " + song.path);
+      return Next::no_device;
+    }
+    report(song.name, why.empty() ? "cannot be played" : why);
+    return Next::failed;
   }
   if (options.start_order != 0) {
-    player_jump_to_order(options.start_order);
-    player_resume();
+    player.jump_to_order(options.start_order);
+    player.resume();
   }
 
-  std::printf("Playing %s: \"%s\", %u channel%s, %s\n", song.name.c_str(), state.title.c_str(),
-              song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
+  std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
+                                               std::to_string(file_count) + ")"
+                                         : "";
+  std::printf("Playing %s%s: \"%s\", %u channel%s, %s\n", song.name.c_str(), numbering.c_str(),
+              state.title.c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
               state.song_ms ? format_clock(state.song_ms).c_str() : "no end");
   std::fflush(stdout);
 
-  std::optional<RawTerminal> raw;
-  if (interactive) raw.emplace();
   Clock::time_point started = Clock::now();
   Clock::time_point last_jump = started - JUMP_SETTLE;
   uint32_t jump_target = 0;
   bool heard_something = false;
   uint64_t progress_shown = UINT64_MAX;  // a first line at once
   std::string shown;
+  Next next = Next::following;
 
   for (;;) {
-    Key key = interactive ? read_key(POLL_MS) : (poll(nullptr, 0, POLL_MS), Key::none);
-    if (stop_signal() || key == Key::quit) break;
-    read_player(state);
+    Key key = session.interactive ? read_key(POLL_MS) : (poll(nullptr, 0, POLL_MS), Key::none);
+    if (stop_signal() || key == Key::quit) {
+      next = Next::quit;
+      break;
+    }
+    if (key == Key::next_file) break;
+    if (key == Key::previous_file) {
+      next = Next::previous;
+      break;
+    }
+    read_player(player, state);
     switch (key) {
       case Key::pause:
         state.paused = !state.paused;
-        state.paused ? player_pause() : player_resume();
+        state.paused ? player.pause() : player.resume();
         break;
       case Key::volume_up:
       case Key::volume_down:
         if (key == Key::volume_up && state.volume < 25) ++state.volume;
         if (key == Key::volume_down && state.volume > 0) --state.volume;
-        player_set_volume(state.volume);
+        player.set_volume(state.volume);
+        session.volume = state.volume;
         break;
       case Key::previous_order:
       case Key::next_order: {
@@ -105,7 +136,7 @@ int run_play(const Options& options) {
         } else {
           jump_target = from > 0 ? from - 1 : 0;
         }
-        player_jump_to_order(jump_target);
+        player.jump_to_order(jump_target);
         last_jump = Clock::now();
         break;
       }
@@ -120,7 +151,8 @@ int run_play(const Options& options) {
     bool over_by_clock = !state.paused && Clock::now() - started > std::chrono::milliseconds(state.song_ms + 3000);
     if (!options.loop_forever && state.elapsed_ms == 0 && (heard_something || over_by_clock)) break;
 
-    if (interactive) {
+    if (session.interactive) {
+      if (terminal_resumed()) shown.clear();  // after Ctrl-Z and fg, draw the line again
       std::string line = status_line(state, terminal_width());
       if (line != shown) {
         std::printf("\r%s\033[K", line.c_str());
@@ -133,12 +165,60 @@ int run_play(const Options& options) {
       std::fflush(stdout);
     }
   }
-
-  player_stop();
-  raw.reset();
-  if (interactive) std::printf("\n");
+  player.stop();
+  if (session.interactive) std::printf("\n");
   std::fflush(stdout);
-  return stop_signal() ? 128 + stop_signal() : EXIT_OK;
+  return next;
+}
+
+}  // namespace
+
+int run_play(const Options& options) {
+  std::string why;
+  const AudioPlayer* player = load_audio_player(&why);
+  if (!player) {
+    report("xmplay", why);
+    return EXIT_UNPLAYABLE;
+  }
+  catch_stop_signals();
+  Session session{options, *player, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), options.volume};
+  std::optional<RawTerminal> raw;
+  if (session.interactive) raw.emplace();
+
+  const size_t count = options.module_paths.size();
+  std::vector<bool> failed(count, false);
+  size_t index = 0;
+  bool backwards = false;
+  while (index < count) {
+    Next next = play_one(session, options.module_paths[index], static_cast<uint32_t>(index + 1),
+                         static_cast<uint32_t>(count));
+    if (next == Next::quit) break;
+    if (next == Next::no_device) {  // the other modules would not find one either
+      failed[index] = true;
+      break;
+    }
+    if (next == Next::failed) {
+      failed[index] = true;
+      next = backwards ? Next::previous : Next::following;
+    }
+    backwards = next == Next::previous;
+    if (backwards) {
+      size_t i = index;
+      while (i > 0 && failed[i - 1]) --i;
+      if (i > 0) {
+        index = i - 1;
+        continue;
+      }
+      backwards = false;  // back from the first file: it plays again, or the run goes on if it failed
+      if (!failed[index]) continue;
+    }
+    do ++index;
+    while (index < count && failed[index]);
+  }
+  raw.reset();
+  bool any_failed = std::find(failed.begin(), failed.end(), true) != failed.end();
+  if (stop_signal()) return 128 + stop_signal();
+  return any_failed ? EXIT_UNPLAYABLE : EXIT_OK;
 }
 
 }  // namespace xmplay

@@ -1,4 +1,4 @@
-// --render: the song through the render interface into a WAV file or raw samples.
+// --render: each song through the render interface into a WAV file or raw samples.
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "tools/xmplay/commands.h"
@@ -80,53 +82,40 @@ class ProgressBar {
   unsigned last_percent_ = ~0u;
 };
 
-}  // namespace
-
-int run_render(const Options& options) {
+// Renders one module into `target` ("-": standard output).
+int render_one(const std::string& path, const std::string& target, const std::vector<FileIdentity>& inputs,
+               const Options& options) {
   Song song;
-  uint32_t passes = options.loop_count ? options.loop_count : 1;
-  if (int status = prepare_song(options, passes, song); status != EXIT_OK) return status;
-
+  // Looping, cut where the measured plays end: up to there the samples are
+  // those of a song that stops at its end.
+  if (int status = prepare_song(path, options, 0, song); status != EXIT_OK) return status;
   uint64_t frames = 0;
   if (options.seconds > 0) {
     frames = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(options.seconds * FRAMES_PER_SECOND)));
   } else {
-    std::string problem = ending_problem(song);
+    SongLength length = measure_song(song, options, options.loop_count ? options.loop_count : 1);
+    std::string problem = ending_problem(length);
     if (!problem.empty()) {
       report(song.name, problem + "; give --seconds for a fixed length");
       return EXIT_UNPLAYABLE;
     }
-    frames = song.frames;
+    frames = length.frames;
   }
 
-  bool to_stdout = options.output_path == "-";
-  std::string out_name = to_stdout ? "standard output" : options.output_path;
+  bool to_stdout = target == "-";
+  std::string out_name = to_stdout ? "standard output" : target;
   if (to_stdout && isatty(STDOUT_FILENO)) {
     report(out_name, "is a terminal; give a file name or redirect the output");
     return EXIT_USAGE;
   }
+  PlayerRender* render = song.render.get();
+  player_render_set_volume(render, options.volume);
 
-  catch_stop_signals();
   std::string why;
-  // Looping, cut where the measured plays end: up to there the samples are
-  // those of a song that stops at its end.
-  std::unique_ptr<PlayerRender, void (*)(PlayerRender*)> render(open_render(song.bytes, 0, &why),
-                                                               player_render_close);
-  if (!render) {
-    report(song.name, why);
-    return EXIT_UNPLAYABLE;
-  }
-  player_render_set_volume(render.get(), options.volume);
-  if (options.start_order != 0) player_render_jump_to_order(render.get(), options.start_order);
-
   OutputFile file;
-  if (!to_stdout) {
-    std::vector<FileIdentity> inputs(1);
-    if (!file_identity(options.module_path, inputs[0])) inputs.clear();
-    if (!file.open(options.output_path, options.force, inputs, &why)) {
-      report(out_name, why);
-      return EXIT_UNPLAYABLE;
-    }
+  if (!to_stdout && !file.open(target, options.force, inputs, &why)) {
+    report(out_name, why);
+    return EXIT_UNPLAYABLE;
   }
   FILE* out = to_stdout ? stdout : file.stream();
   bool ok = true;
@@ -142,7 +131,7 @@ int run_render(const Options& options) {
   uint64_t done = 0;
   while (ok && done < frames && !stop_signal()) {
     uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(CHUNK_FRAMES, frames - done));
-    uint32_t got = player_render_frames(render.get(), samples.data(), want);
+    uint32_t got = player_render_frames(render, samples.data(), want);
     std::fill(samples.begin() + 2 * got, samples.begin() + 2 * want, int16_t{0});  // never, when looping
     if constexpr (std::endian::native == std::endian::big) {
       for (int16_t& s : samples) {
@@ -171,6 +160,48 @@ int run_render(const Options& options) {
     return EXIT_UNPLAYABLE;
   }
   return EXIT_OK;
+}
+
+// The file in `folder` for the module at path: its name with the extension
+// of the output.
+std::string output_in_folder(const std::string& folder, const std::string& path, bool raw) {
+  std::filesystem::path name = std::filesystem::path(path).filename();
+  name.replace_extension(raw ? ".raw" : ".wav");
+  return (std::filesystem::path(folder) / name).string();
+}
+
+}  // namespace
+
+int run_render(const Options& options) {
+  catch_stop_signals();
+  if (options.output_folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.output_path, error) &&
+        !std::filesystem::create_directory(options.output_path, error)) {
+      report(options.output_path, "cannot create the folder: " + error.message());
+      return EXIT_UNPLAYABLE;
+    }
+  }
+  std::vector<FileIdentity> inputs;
+  for (const std::string& path : options.module_paths)
+    if (FileIdentity id; file_identity(path, id)) inputs.push_back(id);
+
+  int worst = EXIT_OK;
+  std::set<std::string> written;
+  for (const std::string& path : options.module_paths) {
+    std::string target = options.output_folder ? output_in_folder(options.output_path, path, options.raw)
+                                               : options.output_path;
+    int status;
+    if (!written.insert(target).second) {
+      report(target, "is written already from another module of the same name; render that one on its own");
+      status = EXIT_UNPLAYABLE;
+    } else {
+      status = guard_memory(path, [&] { return render_one(path, target, inputs, options); });
+    }
+    if (stop_signal()) return 128 + stop_signal();
+    worst = std::max(worst, status);
+  }
+  return worst;
 }
 
 }  // namespace xmplay

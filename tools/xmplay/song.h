@@ -1,11 +1,14 @@
-// A module made ready for one of xmplay's commands: read, checked, loaded
-// once for its header and measured.
+// A module made ready for one of xmplay's commands: read, checked and loaded
+// once; its length measured only when a command needs it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
 #include "xmplayer_render.h"
 
@@ -16,20 +19,46 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_UNPLAYABLE = 1;
 constexpr int EXIT_USAGE = 2;
 
+struct RenderCloser {
+  void operator()(PlayerRender* render) const { player_render_close(render); }
+};
+using RenderHandle = std::unique_ptr<PlayerRender, RenderCloser>;
+
 struct Song {
+  std::string path;
   std::string name;  // for messages
   std::vector<uint8_t> bytes;
   PlayerSongInfo info{};
-  int ending = RENDER_SONG_ENDS;  // RENDER_SONG_* of the measured plays
-  uint64_t frames = 0;            // frames the measured plays last
+  RenderHandle render;  // opened with the flags asked for, at the start order
 };
 
-// Reads and loads the module of the options and measures `passes` plays of
-// it from the start order. Returns EXIT_OK, or reports the error and
-// returns the exit status.
-int prepare_song(const Options& options, uint32_t passes, Song& song);
+// How long a number of plays of a song lasts.
+struct SongLength {
+  int ending = RENDER_SONG_ENDS;  // RENDER_SONG_*
+  uint64_t frames = 0;
+};
 
-// Why a song without a fixed length cannot be rendered or timed, or "".
-std::string ending_problem(const Song& song);
+// Reads and loads the module at path with the render flags (FLAG_NO_LOOP
+// and the like) and places it at the start order of the options. Returns
+// EXIT_OK, or reports the error and returns the exit status.
+int prepare_song(const std::string& path, const Options& options, uint32_t render_flags, Song& song);
+
+// The length of `passes` plays of the song from the start order.
+SongLength measure_song(const Song& song, const Options& options, uint32_t passes);
+
+// Why a song of this length cannot be rendered or timed, or "".
+std::string ending_problem(const SongLength& length);
+
+// Runs one module's part of a command; running out of memory becomes the
+// usual one-line error instead of ending the whole run.
+template <class Work>
+int guard_memory(const std::string& path, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    report(module_name(path), "not enough memory");
+    return EXIT_UNPLAYABLE;
+  }
+}
 
 }  // namespace xmplay

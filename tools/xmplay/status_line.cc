@@ -46,8 +46,9 @@ std::string status_line(const PlayState& s, int width) {
   std::string line = position_text(s) + "  " + time_text(s);
   if (s.paused) line += "  paused";
   if (s.looping) line += "  loop";
-  line += "  vol " + std::to_string(s.volume) + "  " + meter('L', s.left_level) + " " + meter('R', s.right_level) +
-          "  \"" + s.title + "\"";
+  line += "  vol " + std::to_string(s.volume) + "  " + meter('L', s.left_level) + " " + meter('R', s.right_level);
+  if (s.file_count > 1) line += "  file " + std::to_string(s.file_number) + " of " + std::to_string(s.file_count);
+  line += "  \"" + s.title + "\"";
   // The last column stays free, so the cursor never wraps to a new line.
   size_t room = static_cast<size_t>(std::max(width - 1, 1));
   if (line.size() > room) line.resize(room);

@@ -19,10 +19,12 @@ struct PlayState {
   uint32_t right_level = 0;
   bool paused = false;
   bool looping = false;
+  uint32_t file_number = 1;  // of the modules given, from 1
+  uint32_t file_count = 1;
 };
 
 // One line, e.g.
-//   order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ######-- R #####---  "Title"
+//   order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ######-- R #####---  file 2 of 7  "Title"
 // cut to `width` columns.
 std::string status_line(const PlayState& s, int width);
 

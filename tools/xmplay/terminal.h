@@ -1,17 +1,16 @@
 // The terminal while a song plays: keys read one at a time without echo,
-// arrow keys decoded from their escape sequences, and the line width.
+// arrow keys decoded from their escape sequences, the line width, and
+// stopping (Ctrl-Z) and continuing.
 #pragma once
 
-#include <termios.h>
-
-#include <string>
 
 namespace xmplay {
 
-enum class Key { none, pause, volume_up, volume_down, previous_order, next_order, quit };
+enum class Key { none, pause, volume_up, volume_down, previous_order, next_order, previous_file, next_file, quit };
 
 // Puts standard input into non-canonical mode without echo for its
-// lifetime; signals (Ctrl-C) keep working.
+// lifetime (one at a time); signals (Ctrl-C) keep working. Ctrl-Z gives the terminal back
+// as it was; fg takes it again.
 class RawTerminal {
  public:
   RawTerminal();
@@ -19,14 +18,14 @@ class RawTerminal {
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
- private:
-  bool changed_ = false;
-  termios saved_{};
 };
 
 // Waits up to timeout_ms for a key on standard input. Escape alone quits;
 // an escape sequence other than the arrows is read whole and ignored.
 Key read_key(int timeout_ms);
+
+// True once after the program has been continued (fg) since the last call.
+bool terminal_resumed();
 
 // Columns of the terminal on standard output; 80 when it cannot tell.
 int terminal_width();

@@ -1,0 +1,44 @@
+// The real-time player as xmplay reaches it: a table of the player's calls,
+// filled by a module of its own that is loaded only for playing, so that the
+// other commands never load the audio libraries.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace xmplay {
+
+// Raised whenever the table changes, so that a stale module is refused.
+constexpr uint32_t AUDIO_PLAYER_INTERFACE = 1;
+
+extern "C" {
+struct AudioPlayer {
+  uint32_t interface;  // AUDIO_PLAYER_INTERFACE
+  void* (*play)(const void* source, uint32_t size, uint32_t flags);
+  void (*stop)();
+  void (*pause)();
+  void (*resume)();
+  void (*set_volume)(uint32_t step);
+  void (*jump_to_order)(uint32_t position);
+  uint32_t (*levels)();
+  uint32_t (*row_order)();
+  uint32_t (*elapsed_ms)();
+  const char* (*last_error)();
+  const char* (*device_error)();  // the audio library's own reason, or ""
+};
+
+// The one symbol of the module.
+typedef const AudioPlayer* (*AudioPlayerEntry)();
+}
+
+constexpr const char AUDIO_PLAYER_ENTRY[] = "xmplay_audio_player";
+
+// Loads the module once; null with *why set when it cannot be loaded.
+const AudioPlayer* load_audio_player(std::string* why);
+
+// player.play with the audio libraries' own complaints on standard error
+// kept quiet: what matters of them comes back through device_error.
+void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags);
+
+}  // namespace xmplay
