@@ -1,6 +1,8 @@
 // Start-up, the message box, the full screen and the window, events, presenting and shutdown.
 #include "platform/display/display.h"
 
+#include <algorithm>
+
 #include "platform/display/display_state.h"
 
 namespace platform {
@@ -10,10 +12,12 @@ const DisplayBackend* chosen_backend = nullptr;
 
 bool backend_ready() { return display_state().backend_ready; }
 
-void allocate_back_buffer(int width, int height) {
+void surface_opened() {
   DisplayState& state = display_state();
-  state.back_buffer.assign(static_cast<size_t>(width) * height, 0);
-  state.surface = {state.back_buffer.data(), width, height};
+  state.surface_open = true;
+  state.frame_begun = false;
+  state.frame_cleared = false;
+  state.surface = Surface{};
   state.limiter.reset();
 }
 
@@ -26,7 +30,23 @@ DisplayState& display_state() {
   return state;
 }
 
-Surface back_buffer() { return display_state().surface; }
+const Surface& drawing_surface() {
+  DisplayState& state = display_state();
+  if (state.surface_open && !state.frame_begun) {
+    const Frame frame = state.backend->begin_frame();
+    state.frame_begun = true;
+    state.surface = frame.pixels != nullptr ? Surface{frame.pixels, frame.width, frame.height, frame.pitch}
+                                            : Surface{};
+    if (frame.pixels != nullptr && !state.frame_cleared) {
+      for (int y = 0; y < frame.height; ++y)
+        std::fill_n(frame.pixels + static_cast<size_t>(y) * frame.pitch, frame.width, 0u);
+      state.frame_cleared = true;
+    }
+  }
+  return state.surface;
+}
+
+Surface back_buffer() { return drawing_surface(); }
 
 void select_display_backend(const DisplayBackend& backend) { chosen_backend = &backend; }
 
@@ -52,7 +72,7 @@ int fullscreen_open(int width, int height, int depth, const char* title) {
   if (depth != 32 || !size_acceptable(width, height)) return 0;
   if (!state.backend->open_fullscreen(width, height, title)) return 0;
   state.fullscreen = true;
-  allocate_back_buffer(width, height);
+  surface_opened();
   // The flip waits for the vertical blank; a limiter just above the refresh rate never holds it back,
   // yet keeps the rate sane where the system does not wait (some virtual and remote screens).
   const int refresh = state.backend->refresh_rate();
@@ -82,7 +102,7 @@ int window_surface_open(void* window, int x, int y, int width, int height, int s
   if (!state.window_open || window == nullptr || window != state.backend->native_window()) return 0;
   if (stretch != 0 || right_margin != 0 || bottom_margin != 0 || !size_acceptable(width, height)) return 0;
   if (!state.backend->attach_surface(x, y, width, height)) return 0;
-  allocate_back_buffer(width, height);
+  surface_opened();
   return 1;
 }
 
@@ -93,11 +113,13 @@ int poll_window_event() {
 
 void present_frame() {
   DisplayState& state = display_state();
-  if (state.surface.pixels == nullptr) return;
-  const Surface& frame = state.surface;
+  if (!state.surface_open) return;
+  drawing_surface();  // a frame nothing was drawn into shows the previous picture again
   if (state.fullscreen) state.backend->discard_events();  // close requests included: they are ignored
   sleep_until_ns(state.limiter.present_time(monotonic_ns()));
-  state.backend->present(frame.pixels, frame.width, frame.height);
+  state.backend->end_frame();
+  state.frame_begun = false;
+  state.surface = Surface{};
 }
 
 void platform_shutdown() {
@@ -106,7 +128,7 @@ void platform_shutdown() {
     state.backend->close_display();
     state.backend->shutdown();
   }
-  state = DisplayState{};  // sprites and the back buffer give their memory back
+  state = DisplayState{};  // sprites give their memory back; the frame was the back end's
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The display layer's shared state: the chosen back end, the back buffer and the sprite tables.
+// The display layer's shared state: the chosen back end, the frame being drawn and the sprite tables.
 #pragma once
 
 #include <array>
@@ -42,8 +42,10 @@ struct DisplayState {
   bool fullscreen = false;
   bool window_open = false;
   bool in_batch = false;
-  std::vector<uint32_t> back_buffer;
-  Surface surface;        // views back_buffer once a display or window surface is open
+  bool surface_open = false;   // a display or window surface is open: frames can be drawn
+  bool frame_begun = false;    // begin_frame was called and end_frame not yet
+  bool frame_cleared = false;  // the first frame after opening has been cleared to black
+  Surface surface;             // the back end's frame while one is begun, else empty
   FrameLimiter limiter{WINDOWED_FRAMES_PER_SECOND};
   std::array<Sprite, SPRITE_SLOTS> sprites;
   std::array<RotatedSprite, ROTATED_SPRITE_SLOTS> rotated;
@@ -51,7 +53,9 @@ struct DisplayState {
 
 DisplayState& display_state();
 
-// The back buffer as drawn so far (empty before a display or window surface is open).
+// The frame being drawn, begun from the back end if none is yet: the back buffer as drawn so far.
+// Empty before a display or window surface is open, or when the back end has no frame to give.
+const Surface& drawing_surface();
 Surface back_buffer();
 
 }  // namespace platform

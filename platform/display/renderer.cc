@@ -162,7 +162,7 @@ void draw_opaque(const Surface& target, const Image& image, int x, int y) {
   size_t bytes = static_cast<size_t>(cols.last - cols.first) * sizeof(uint32_t);
   for (int64_t row = rows.first; row < rows.last; ++row) {
     const uint32_t* from = image.pixels + (row - y) * image.width + (cols.first - x);
-    std::memcpy(target.pixels + row * target.width + cols.first, from, bytes);
+    std::memcpy(target.pixels + row * target.pitch + cols.first, from, bytes);
   }
 }
 
@@ -173,7 +173,7 @@ void draw_keyed(const Surface& target, const Image& image, uint32_t key, int x, 
   int64_t count = cols.last - cols.first;
   for (int64_t row = rows.first; row < rows.last; ++row) {
     const uint32_t* from = image.pixels + (row - y) * image.width + (cols.first - x);
-    uint32_t* to = target.pixels + row * target.width + cols.first;
+    uint32_t* to = target.pixels + row * target.pitch + cols.first;
     // A select on both values, so the compiler can vectorise the row.
     for (int64_t i = 0; i < count; ++i) to[i] = from[i] == key ? to[i] : from[i];
   }
@@ -217,7 +217,7 @@ void draw_rotated(const Surface& target, const Image& image, uint32_t key, int x
     keep_inside(v0 - v_low, dv, v_limit - v_low, &first, &last);
     if (first > last) continue;
     RotatedSpan span{u0 + du * first, v0 + dv * first, du, dv, static_cast<int>(last - first + 1)};
-    uint32_t* to = target.pixels + py * target.width + first;
+    uint32_t* to = target.pixels + py * target.pitch + first;
     if (fits_32_bits)
       draw_span<int32_t>(span, image, key, alpha, to);
     else

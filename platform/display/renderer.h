@@ -12,7 +12,8 @@ namespace platform {
 struct Surface {
   uint32_t* pixels = nullptr;
   int width = 0;
-  int height = 0;  // rows are exactly `width` pixels
+  int height = 0;
+  int pitch = 0;  // pixels from the start of one row to the next, at least width
 };
 
 struct Image {

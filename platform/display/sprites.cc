@@ -90,13 +90,13 @@ void sprite_color_key(int number, uint32_t colour) {
 
 void sprite_draw(int number, int x, int y) {
   const Sprite* sprite = sprite_at(number);
-  if (sprite != nullptr && sprite->loaded) draw_opaque(display_state().surface, image_of(*sprite), x, y);
+  if (sprite != nullptr && sprite->loaded) draw_opaque(drawing_surface(), image_of(*sprite), x, y);
 }
 
 void sprite_draw_keyed(int number, int x, int y) {
   const Sprite* sprite = sprite_at(number);
   if (sprite != nullptr && sprite->loaded)
-    draw_keyed(display_state().surface, image_of(*sprite), sprite->key, x, y);
+    draw_keyed(drawing_surface(), image_of(*sprite), sprite->key, x, y);
 }
 
 void rotated_batch_begin() { display_state().in_batch = true; }
@@ -119,7 +119,7 @@ void rotated_sprite_draw(int number, int x, int y, int opacity) {
     sprite->bounds = non_key_bounds(image, sprite->key);
     sprite->bounds_known = true;
   }
-  draw_rotated(display_state().surface, image, sprite->key, x, y, rotated->rotation, opacity, &sprite->bounds);
+  draw_rotated(drawing_surface(), image, sprite->key, x, y, rotated->rotation, opacity, &sprite->bounds);
 }
 
 }  // namespace platform

@@ -126,6 +126,37 @@ TEST_F(DisplayOperations, EscapeReportsBothHeldAndPressedSinceTheLastQuery) {
   EXPECT_EQ(GetAsyncKeyState('A'), 0);
 }
 
+// Drawing goes straight into the back end's frame, whose rows may be padded: the first frame starts
+// black, each present shows one frame, and the next frame keeps the picture.
+TEST(DisplayFrames, DrawnInPlaceClearedOnceAndKeptAcrossPresents) {
+  headless::reset();
+  headless::set_row_padding(3);
+  select_display_backend(headless_backend());
+  ASSERT_EQ(platform_init(), 1);
+  display_init();
+  rotated_sprite_init();
+  EXPECT_EQ(back_buffer().pixels, nullptr) << "no frame before a surface is open";
+  ASSERT_EQ(fullscreen_open(8, 6, 32, "test"), 1);
+  const Surface first = back_buffer();
+  ASSERT_NE(first.pixels, nullptr);
+  EXPECT_EQ(first.pitch, 11);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 11; ++x)
+      EXPECT_EQ(first.pixels[y * 11 + x], x < 8 ? 0u : 0x00C0FFEEu) << "only the picture is cleared, at " << x << "," << y;
+  const Bytes bmp = small_bmp();
+  ASSERT_EQ(sprite_load(3, bmp.data(), 0), 1);
+  sprite_draw(3, 6, 4);
+  present_frame();
+  present_frame();
+  EXPECT_EQ(headless::presented_frames(), 2);
+  const Surface later = back_buffer();
+  EXPECT_EQ(later.pixels[4 * 11 + 6], 0xFF0000u) << "kept from the frame it was drawn in";
+  EXPECT_EQ(later.pixels[5 * 11 + 7], 0x0000FFu);
+  EXPECT_EQ(later.pixels[5 * 11 + 8], 0x00C0FFEEu) << "the padding is not drawn into";
+  platform_shutdown();
+  headless::reset();
+}
+
 TEST(DisplayWithoutScreen, NoDisplayAndNoBoxAreReported) {
   headless::reset();
   headless::set_display_reachable(false);

@@ -17,7 +17,7 @@ struct Canvas {
   std::vector<uint32_t> pixels;
   Surface surface;
   Canvas(int width, int height) : pixels(static_cast<size_t>(width) * height, SENTINEL) {
-    surface = {pixels.data(), width, height};
+    surface = {pixels.data(), width, height, width};
   }
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * surface.width + x]; }
 };
@@ -207,6 +207,33 @@ TEST(Rotation, OpacityZeroDrawsNothingAndAboveFullIsFull) {
   draw_rotated(over.surface, image, KEY, 3, 3, rotation_for_degrees(45), 1000);
   EXPECT_EQ(none.pixels, Canvas(12, 12).pixels);
   EXPECT_EQ(over.pixels, full.pixels);
+}
+
+// Rows further apart than the width (a locked texture or a window surface): each kind of draw paints the
+// same pixels as into packed rows and leaves the gap after each row alone.
+TEST(Blit, RowsWithAPitchBeyondTheWidth) {
+  std::vector<uint32_t> texels = numbered_texels(24, 20);
+  Image image{texels.data(), 24, 20};
+  const int width = 30, height = 26, pitch = 37;
+  for (int kind = 0; kind < 4; ++kind) {
+    Canvas packed(width, height);
+    std::vector<uint32_t> padded(static_cast<size_t>(pitch) * height, SENTINEL);
+    const Surface wide{padded.data(), width, height, pitch};
+    for (const Surface& target : {packed.surface, wide}) {
+      switch (kind) {
+        case 0: draw_opaque(target, image, 12, -3); break;
+        case 1: draw_keyed(target, image, KEY, -4, 9); break;
+        case 2: draw_rotated(target, image, KEY, 14, 12, rotation_for_degrees(37), 255); break;
+        default: draw_rotated(target, image, KEY, -6, 3, rotation_for_degrees(-120), 28); break;
+      }
+    }
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < pitch; ++x) {
+        const uint32_t expected = x < width ? packed.at(x, y) : SENTINEL;
+        ASSERT_EQ(padded[static_cast<size_t>(y) * pitch + x], expected) << "kind " << kind << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(Rotation, FarOutsideDrawsNothing) {

@@ -1,7 +1,8 @@
-// The headless back end: no window, no screen; records what the display layer asks for.
+// The headless back end: no window, no screen; a frame in memory, and a record of what the display layer asks for.
 #include "platform/display/headless/headless_backend.h"
 
 #include <deque>
+#include <vector>
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
@@ -16,6 +17,10 @@ struct HeadlessState {
   bool window = false;
   bool fullscreen = false;
   int frames = 0;
+  int row_padding = 0;  // pixels after each row of the frame, as real back ends may have
+  std::vector<uint32_t> pixels;
+  Frame frame;
+  bool frame_begun = false;
   int escape_at_frame = -1;  // escape is down from this frame count on
   bool escape_reported = false;
   std::deque<int> events;
@@ -29,10 +34,22 @@ int message_box(const char*, const char*) {
   headless_state.box_shown = true;
   return headless_state.answer;
 }
-bool open_fullscreen(int, int, const char*) { return headless_state.fullscreen = true; }
+void make_frame(int width, int height) {
+  const int pitch = width + headless_state.row_padding;
+  // Garbage rather than zeros, so that nothing relies on a frame being clear when it is first handed out.
+  headless_state.pixels.assign(static_cast<size_t>(pitch) * height, 0x00C0FFEEu);
+  headless_state.frame = Frame{headless_state.pixels.data(), width, height, pitch};
+}
+bool open_fullscreen(int width, int height, const char*) {
+  make_frame(width, height);
+  return headless_state.fullscreen = true;
+}
 bool open_window(int, int, const char*, bool, int, int) { return headless_state.window = true; }
 void* native_window() { return headless_state.window ? &native_window_token : nullptr; }
-bool attach_surface(int, int, int, int) { return true; }
+bool attach_surface(int, int, int width, int height) {
+  make_frame(width, height);
+  return true;
+}
 int next_event() {
   if (headless_state.events.empty()) return 0;
   int event = headless_state.events.front();
@@ -40,7 +57,14 @@ int next_event() {
   return event;
 }
 void discard_events() { headless_state.events.clear(); }
-void present(const uint32_t*, int, int) { ++headless_state.frames; }
+Frame begin_frame() {
+  headless_state.frame_begun = true;
+  return headless_state.frame;
+}
+void end_frame() {
+  if (headless_state.frame_begun) ++headless_state.frames;
+  headless_state.frame_begun = false;
+}
 int refresh_rate() { return 0; }
 bool escape_down() {
   return headless_state.escape_at_frame >= 0 && headless_state.frames >= headless_state.escape_at_frame;
@@ -50,14 +74,15 @@ bool escape_pressed_since() {
   headless_state.escape_reported = true;
   return true;
 }
-void close_display() {}  // what was opened stays on record for the tests
+void close_display() { headless_state.frame_begun = false; }  // what was opened stays on record for the tests
 
 }  // namespace
 
 const DisplayBackend& headless_backend() {
   static const DisplayBackend backend{
       "headless",    init,          shutdown,   message_box,    open_fullscreen, open_window,
-      native_window, attach_surface, next_event, discard_events, present,         refresh_rate,
+      native_window, attach_surface, next_event, discard_events, begin_frame,     end_frame,
+      refresh_rate,
       escape_down,   escape_pressed_since, close_display,
   };
   return backend;
@@ -69,6 +94,7 @@ void reset() { headless_state = HeadlessState{}; }
 void set_message_box_answer(int answer) { headless_state.answer = answer; }
 void set_display_reachable(bool reachable) { headless_state.reachable = reachable; }
 void queue_event(int event) { headless_state.events.push_back(event); }
+void set_row_padding(int pixels) { headless_state.row_padding = pixels; }
 void press_escape_after_frames(int frames) { headless_state.escape_at_frame = headless_state.frames + frames; }
 int presented_frames() { return headless_state.frames; }
 bool message_box_shown() { return headless_state.box_shown; }

@@ -11,6 +11,8 @@ void set_message_box_answer(int answer);
 void set_display_reachable(bool reachable);
 // An event taken by a later poll_window_event, after those queued before it.
 void queue_event(int event);
+// Frames opened from now on have this many pixels after each row (0 unless set).
+void set_row_padding(int pixels);
 // Escape goes down once `frames` more frames have been presented (0: at once).
 void press_escape_after_frames(int frames);
 

@@ -1,4 +1,4 @@
-// The SDL2 back end: window, full screen, events, message box and presenting; Escape also from the X11 key map.
+// The SDL2 back end: window, full screen, events, message box and frames drawn in place; Escape also from the X11 key map.
 #include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
@@ -15,11 +16,19 @@
 namespace platform {
 namespace {
 
+// Full screen draws into the locked streaming texture that the renderer scales to the mode (its software
+// and OpenGL renderers lock the same staging memory every time, so the picture is kept); a window draws
+// into its own surface, which goes to the screen as it is. Only a window surface of another size or
+// format (a window cut to the screen) gets a frame of our own, copied into it when shown.
 struct Sdl2State {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  SDL_Renderer* renderer = nullptr;  // full screen only
   SDL_Texture* texture = nullptr;
   bool fullscreen = false;
+  bool windowed_surface = false;  // attach_surface succeeded
+  bool texture_locked = false;
+  bool drew_in_spare = false;     // this frame went to `spare`
+  std::vector<uint32_t> spare;
   int width = 0;
   int height = 0;
   Display* x11 = nullptr;  // our own connection, only to read the global key map
@@ -67,6 +76,7 @@ bool init() {
 }
 
 void close_display() {
+  if (sdl.texture_locked) SDL_UnlockTexture(sdl.texture);
   if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
   if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
   if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
@@ -183,8 +193,9 @@ void* native_window() { return sdl.window; }
 
 bool attach_surface(int x, int y, int width, int height) {
   if (x != 0 || y != 0 || width != sdl.width || height != sdl.height) return false;
-  // A one-to-one copy needs no graphics driver; the window surface takes it as it is.
-  return make_renderer(SDL_RENDERER_SOFTWARE);
+  if (SDL_GetWindowSurface(sdl.window) == nullptr) return false;
+  sdl.windowed_surface = true;
+  return true;
 }
 
 int next_event() {
@@ -201,17 +212,52 @@ void discard_events() {
   }
 }
 
-void present(const uint32_t* pixels, int width, int height) {
-  if (sdl.renderer == nullptr) return;
-  SDL_UpdateTexture(sdl.texture, nullptr, pixels, width * 4);
-  SDL_RenderClear(sdl.renderer);
+// Our pixels are 0x00RRGGBB, which is SDL's RGB888 (XRGB8888).
+bool takes_our_pixels(const SDL_Surface* surface) {
+  return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
+         surface->pitch % 4 == 0;
+}
+
+Frame begin_frame() {
+  sdl.drew_in_spare = false;
   if (sdl.fullscreen) {
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-  } else {
-    const SDL_Rect whole{0, 0, width, height};  // one to one; a window cut to the screen shows the top-left
-    SDL_RenderCopy(sdl.renderer, sdl.texture, &whole, &whole);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (sdl.texture == nullptr || SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return Frame{};
+    sdl.texture_locked = true;
+    return Frame{static_cast<uint32_t*>(pixels), sdl.width, sdl.height, pitch / 4};
   }
-  SDL_RenderPresent(sdl.renderer);
+  if (!sdl.windowed_surface) return Frame{};
+  // Asked for every frame: SDL makes the surface anew when the window's size has changed.
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+  if (takes_our_pixels(surface) && surface->w == sdl.width && surface->h == sdl.height)
+    return Frame{static_cast<uint32_t*>(surface->pixels), sdl.width, sdl.height, surface->pitch / 4};
+  sdl.spare.resize(static_cast<size_t>(sdl.width) * sdl.height);
+  sdl.drew_in_spare = true;
+  return Frame{sdl.spare.data(), sdl.width, sdl.height, sdl.width};
+}
+
+void end_frame() {
+  if (sdl.fullscreen) {
+    if (!sdl.texture_locked) return;
+    SDL_UnlockTexture(sdl.texture);
+    sdl.texture_locked = false;
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl.renderer);
+    return;
+  }
+  if (!sdl.windowed_surface) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+  if (surface == nullptr) return;
+  if (sdl.drew_in_spare) {
+    // One to one; a window cut to the screen shows the top-left.
+    if (SDL_LockSurface(surface) != 0) return;
+    SDL_ConvertPixels(std::min(sdl.width, surface->w), std::min(sdl.height, surface->h), SDL_PIXELFORMAT_RGB888,
+                      sdl.spare.data(), sdl.width * 4, surface->format->format, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurface(sdl.window);
 }
 
 int refresh_rate() {
@@ -236,7 +282,8 @@ bool escape_pressed_since() { return escape_latch.exchange(false); }
 const DisplayBackend& sdl2_backend() {
   static const DisplayBackend backend{
       "sdl2",          init,         shutdown,      message_box, open_fullscreen, open_window,
-      native_window,   attach_surface, next_event,  discard_events, present,       refresh_rate,
+      native_window,   attach_surface, next_event,  discard_events, begin_frame,   end_frame,
+      refresh_rate,
       escape_down,     escape_pressed_since, close_display,
   };
   return backend;
