@@ -22,7 +22,7 @@ RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count, Play
   // load can still be measured.
   p.song_heap = platform::heap_create();
   if (!p.song_heap) {
-    r.why = xm::LoadError{xm::LOAD_OUT_OF_MEMORY, "the song heap cannot be created"};
+    r.why = xm::LoadError{xm::LOAD_OUT_OF_MEMORY, "the song heap cannot be created", ""};
     return r;
   }
   xm::SongSource src;

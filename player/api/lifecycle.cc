@@ -1,4 +1,4 @@
-// player_play, player_stop and player_last_error: building and taking down a song.
+// player_play, player_stop, player_last_error and player_last_warning: building and taking down a song.
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -24,6 +24,7 @@ std::mutex lifecycle;
 constinit SongSource song_source{};
 
 char last_error[LOAD_ERROR_TEXT_BYTES];
+char last_warning[LOAD_ERROR_TEXT_BYTES];
 
 void set_last_error(const char* text) {
   std::snprintf(last_error, sizeof last_error, "%s", text);
@@ -64,6 +65,7 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags)
     set_last_error(why.text[0] != '\0' ? why.text : "the module cannot be loaded");
     return false;
   }
+  std::snprintf(last_warning, sizeof last_warning, "%s", why.warning);
   playback_publish_title(pb);
 
   reset_output(p);
@@ -90,9 +92,11 @@ extern "C" void* player_play(const void* source, uint32_t size, uint32_t flags) 
   std::lock_guard<std::mutex> hold(xm::lifecycle);
   xm::stop_locked(pb);
   xm::last_error[0] = '\0';
+  xm::last_warning[0] = '\0';
   if (source == nullptr) return nullptr;
   if (!xm::start_song(pb, source, size, flags)) {
     xm::stop_locked(pb);
+    xm::last_warning[0] = '\0';
     return nullptr;
   }
   return &pb.device.backend_device;
@@ -104,3 +108,5 @@ extern "C" void player_stop(void) {
 }
 
 extern "C" const char* player_last_error(void) { return xm::last_error; }
+
+extern "C" const char* player_last_warning(void) { return xm::last_warning; }

@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_set>
-#include <string>
 
 #include "player/api/volume_table.h"
 #include "player/output/offline_render.h"
-#include "player/sequencer/channel.h"
-#include "player/sequencer/sequencer.h"
+#include "player/sequencer/pass_walk.h"
 #include "player/source/source.h"
 #include "xmplayer_render.h"
 
@@ -18,8 +15,16 @@ struct PlayerRender {
   int16_t block[xm::BLOCK_FRAMES][2];
   uint32_t block_frames;  // frames of block holding samples
   uint32_t block_used;    // of those, frames already handed out
-  bool used_up;           // measured: the sequencer no longer matches the audio
+  bool length_known;      // length holds the song's one-pass length
+  xm::PassLength length;  // its pass end steers a render opened with FLAG_ONE_PASS
+  char warning[xm::LOAD_ERROR_TEXT_BYTES];
 };
+
+static_assert(static_cast<int>(xm::PassEnding::ENDS) == RENDER_SONG_ENDS);
+static_assert(static_cast<int>(xm::PassEnding::REPEATS) == RENDER_SONG_REPEATS);
+static_assert(static_cast<int>(xm::PassEnding::OVER_LIMIT) == RENDER_SONG_OVER_LIMIT);
+static_assert(static_cast<int>(xm::PassEnding::TOO_LONG) == RENDER_SONG_TOO_LONG);
+static_assert(xm::LOAD_ERROR_TEXT_BYTES <= PLAYER_ERROR_BYTES, "the documented error buffer holds any message");
 
 namespace {
 
@@ -27,26 +32,13 @@ void write_error(char* error, uint32_t error_bytes, const char* text) {
   if (error && error_bytes > 0) std::snprintf(error, error_bytes, "%s", text);
 }
 
-// Where the song goes from a row start on: the pending position and every
-// channel's pattern-loop state, as bytes. Nothing else steers the order of
-// rows, so the song's path is a function of this key: a pass that meets the
-// same key twice never ends, and one that never ends must meet one again.
-std::string position_key(const xm::Module& m) {
-  bool end = m.next_order < 0 && m.next_row < 0;
-  int32_t head[2] = {end ? -1 : m.next_order >= 0 ? m.next_order : m.current_order,
-                     end ? -1 : m.next_row >= 0 ? m.next_row : m.current_row};
-  std::string key(reinterpret_cast<const char*>(head), sizeof head);
-  for (uint32_t c = 0; c < m.channel_count; ++c) {
-    const xm::Channel& ch = m.channels[c];
-    key.append(reinterpret_cast<const char*>(&ch.loop_row), sizeof ch.loop_row);
-    key.push_back(static_cast<char>(ch.loop_count));
+const xm::PassLength& song_length(PlayerRender& r) {
+  if (!r.length_known) {
+    r.length = xm::measure_pass(r.player.module);
+    r.length_known = true;
   }
-  return key;
+  return r.length;
 }
-
-// Memory the keys of one pass may take; past it a pass that never ends
-// is caught by the frame limit alone.
-constexpr size_t KEY_BYTES_LIMIT = size_t{256} << 20;
 
 }  // namespace
 
@@ -58,11 +50,16 @@ extern "C" PlayerRender* player_render_open(const void* source, uint32_t size, u
     return nullptr;
   }
   xm::LoadError why{};
-  if (!xm::offline_open(r->player, source, size, flags & ~xm::FLAG_START_PAUSED, &why)) {
+  bool one_pass = (flags & FLAG_ONE_PASS) != 0;
+  uint32_t play_flags = flags & ~(xm::FLAG_START_PAUSED | FLAG_ONE_PASS);
+  if (one_pass) play_flags |= xm::FLAG_NO_LOOP;
+  if (!xm::offline_open(r->player, source, size, play_flags, &why)) {
     write_error(error, error_bytes, why.text[0] != '\0' ? why.text : "the module cannot be loaded");
     delete r;
     return nullptr;
   }
+  std::snprintf(r->warning, sizeof r->warning, "%s", why.warning);
+  if (one_pass && song_length(*r).ending == xm::PassEnding::REPEATS) r->player.module.pass_end = &r->length.end;
   return r;
 }
 
@@ -100,7 +97,7 @@ extern "C" void player_render_jump_to_order(PlayerRender* render, uint32_t posit
 }
 
 extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t frame_count) {
-  if (!render || render->used_up) return 0;
+  if (!render) return 0;
   uint32_t done = 0;
   while (done < frame_count) {
     if (render->block_used == render->block_frames) {
@@ -120,39 +117,31 @@ extern "C" int player_render_measure(PlayerRender* render, uint32_t passes, uint
                                      uint64_t* frames) {
   *frames = 0;
   if (!render) return RENDER_SONG_OVER_LIMIT;
-  xm::Module& m = render->player.module;
-  render->used_up = true;
-  passes = std::max(passes, 1u);
-  // Frames already rendered ahead of the caller, then the rest of the tick
-  // in progress.
-  uint64_t count = uint64_t{render->block_frames - render->block_used} + m.tick_samples_left;
-  std::unordered_set<std::string> seen;
-  size_t key_bytes = 0;
-  int result = RENDER_SONG_OVER_LIMIT;
-  while (count < limit_frames) {
-    bool row_start = m.tick == 0;
-    uint32_t n = xm::sequencer_tick(m, true);
-    if (n == xm::SONG_ENDED) {
-      if (--passes == 0) {
-        result = RENDER_SONG_ENDS;
-        break;
-      }
-      // Exactly what a looping song does at its end.
-      m.jump_request.store(m.restart_position, std::memory_order_relaxed);
-      seen.clear();
-      key_bytes = 0;
-      continue;
-    }
-    if (row_start && key_bytes < KEY_BYTES_LIMIT) {
-      std::string key = position_key(m);
-      key_bytes += key.size() + 32;  // with the set's own bookkeeping, roughly
-      if (!seen.insert(std::move(key)).second) {
-        result = RENDER_SONG_REPEATS;
-        break;
-      }
-    }
-    count += n;
+  uint64_t pending = render->block_frames - render->block_used;
+  if (render->player.song_ended.load(std::memory_order_relaxed)) {
+    *frames = std::min(pending, limit_frames);
+    return RENDER_SONG_ENDS;
   }
-  *frames = std::min(count, limit_frames);
-  return result;
+  return static_cast<int>(xm::measure_from(render->player.module, pending, passes, limit_frames, frames));
+}
+
+extern "C" int player_render_length(PlayerRender* render, PlayerSongLength* length) {
+  *length = PlayerSongLength{};
+  if (!render) {
+    length->ending = RENDER_SONG_TOO_LONG;
+    return RENDER_SONG_TOO_LONG;
+  }
+  const xm::PassLength& l = song_length(*render);
+  length->ending = static_cast<uint32_t>(l.ending);
+  if (l.ending != xm::PassEnding::TOO_LONG) {
+    length->pass_frames = l.pass_frames;
+    length->later_pass_frames = l.later_pass_frames;
+    length->loop_order = l.loop_order;
+    length->loop_row = l.loop_row;
+  }
+  return static_cast<int>(l.ending);
+}
+
+extern "C" const char* player_render_warning(const PlayerRender* render) {
+  return render ? render->warning : "";
 }

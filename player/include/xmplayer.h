@@ -16,6 +16,17 @@
  *  - Output: 48,000 frames per second, 16-bit stereo. A block is 1,024
  *    frames; levels are the mean absolute sample value of a block, 0..32767.
  *  - Text: the title holds at most 20 characters, each 32..127.
+ *
+ * Building and running against an installed copy
+ *  - pkg-config: `cc prog.c $(pkg-config --cflags --libs xmplayer)` (the
+ *    player needs SDL2 for the audio device). CMake: find_package(xmplayer)
+ *    and the targets xmplayer::xmplayer or xmplayer::xmplayer_static.
+ *  - With the library installed in a prefix outside the system's library
+ *    path (say $HOME/opt), tell the program where to find it at run time:
+ *    link with `-Wl,-rpath,$HOME/opt/lib`, or run it with
+ *    `LD_LIBRARY_PATH=$HOME/opt/lib`; and set
+ *    PKG_CONFIG_PATH=$HOME/opt/lib/pkgconfig (or CMAKE_PREFIX_PATH=$HOME/opt)
+ *    when building.
  */
 #ifndef XMPLAYER_H
 #define XMPLAYER_H
@@ -25,6 +36,13 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of this interface; player_version gives that of the library
+ * actually loaded, as "MAJOR.MINOR.PATCH". */
+#define XMPLAYER_VERSION_MAJOR 1
+#define XMPLAYER_VERSION_MINOR 1
+#define XMPLAYER_VERSION_PATCH 0
+const char* player_version(void);
 
 /* The third argument of player_play: one source kind, plus options. */
 enum {
@@ -39,11 +57,21 @@ enum {
  *   SRC_MEMORY:   source = address of the module's bytes, size = their count
  *   SRC_FILE:     source = path (a zero-terminated string), size unused
  *   SRC_RESOURCE: source = resource name or integer identifier,
- *                 size = module handle holding it (0 = this executable)
+ *                 size = module handle holding it (0 = this executable).
+ *                 On Windows an RCDATA resource of that module. On other
+ *                 systems there are no executable resources: only modules
+ *                 that programs built with this project register in the
+ *                 player's own table (the demo's music) are found, and any
+ *                 other name fails with "no resource ..."; use SRC_FILE or
+ *                 SRC_MEMORY there.
  * Returns a non-NULL address (of the player's device handle) on success,
  * NULL on failure. A NULL source only stops the current song and returns
  * NULL. A song without FLAG_NO_LOOP loops for ever; with it, the song plays
- * to its end, is heard out, and the player then stops by itself. */
+ * to the end of its order list, is heard out, and the player then stops by
+ * itself. A song that jumps back to an earlier order never reaches that end,
+ * so it plays for ever also with FLAG_NO_LOOP (xmplayer_render.h can tell
+ * the length of one pass). A module cut short after its patterns plays,
+ * with what is missing silent (player_last_warning). */
 void* player_play(const void* source, uint32_t size, uint32_t flags);
 
 /* Stops the song and releases everything it held; the read-outs return 0
@@ -79,6 +107,12 @@ uint16_t* player_title_wide(uint16_t* buffer);
  * before any play and after a play with a NULL source. The text stays valid
  * until the next player_play. */
 const char* player_last_error(void);
+
+/* What the last successful player_play had to make up while loading, as one
+ * line, e.g. "cut short inside instrument 2; the rest is silent"; "" when
+ * the module loaded whole, before any play and after a failed one. Valid
+ * until the next player_play. */
+const char* player_last_warning(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -40,21 +40,85 @@ typedef struct PlayerSongInfo {
   uint32_t bpm;                /* beats per minute at the start */
 } PlayerSongInfo;
 
-/* What player_render_measure found. */
+/* How a song goes on after one pass (player_render_length), and what
+ * player_render_measure found. */
 enum {
-  RENDER_SONG_ENDS = 0,      /* the song ended as often as asked */
-  RENDER_SONG_REPEATS = 1,   /* it jumps back to where it has been, so it never ends */
-  RENDER_SONG_OVER_LIMIT = 2 /* it had not ended within the limit */
+  RENDER_SONG_ENDS = 0,       /* it reaches the end of its order list (measure: as often as asked) */
+  RENDER_SONG_REPEATS = 1,    /* it jumps back to where it has been, so it never ends by itself */
+  RENDER_SONG_OVER_LIMIT = 2, /* measure only: it had not ended within limit_frames */
+  RENDER_SONG_TOO_LONG = 3    /* the work or memory budget ran out before the end was found; the
+                                 song is treated as one that never ends */
 };
 
+/* Render option (with the source kind in the flags of player_render_open):
+ * the render ends exactly where one pass of the song ends, which is the end
+ * of its order list, or the first row start at which the song would return
+ * to a state it has already played (see player_render_length). The block in
+ * which the pass ends is delivered whole, silent after the end, as with
+ * FLAG_NO_LOOP. A song too long to measure plays as with FLAG_NO_LOOP.
+ * A jump (player_render_jump_to_order) does not move the end: the render
+ * still ends where the song makes the jump back that closes the pass. */
+#define FLAG_ONE_PASS 32
+
+/* One pass of a song, from its start (order 0, row 0, the tempo and speed
+ * of its header), exact to the frame.
+ *
+ * The pass ends where the song reaches the end of its order list, or at the
+ * first row start that returns to an already played state. A state is the
+ * row about to be played (order position and row) together with every
+ * channel's pattern-loop counter, and its loop start row while that loop
+ * runs: a row revisited by a pattern loop with a different counter is a new
+ * state, so loops play out. Speed and tempo are not part of the state: they change how
+ * long rows last, never which row comes next, so a song that jumps back
+ * after changing its tempo still ends its pass at the jump; a pattern delay
+ * lasts only its row. */
+typedef struct PlayerSongLength {
+  uint64_t pass_frames;       /* frames of one pass from the song's start */
+  uint64_t later_pass_frames; /* RENDER_SONG_REPEATS: frames of each further pass, from the return
+                                 point back to it (xmplay --loop 2 plays pass_frames +
+                                 later_pass_frames). RENDER_SONG_ENDS: frames of the pass a looping
+                                 render plays next, from the restart position to the end of the
+                                 order list; 0 if that pass never ends. RENDER_SONG_TOO_LONG: 0 */
+  uint32_t ending;            /* RENDER_SONG_ENDS, RENDER_SONG_REPEATS or RENDER_SONG_TOO_LONG */
+  uint32_t loop_order;        /* RENDER_SONG_REPEATS: the order position the song returns to */
+  uint32_t loop_row;          /* ... and the row; both 0 otherwise */
+} PlayerSongLength;
+
 /* Loads a song. source, size and the source kind in flags are those of
- * player_play. With FLAG_NO_LOOP the render ends where the song ends;
- * otherwise the song loops for ever, as it does in the player.
- * FLAG_START_PAUSED is ignored. Returns NULL on failure and, when error is
- * not NULL, writes why into it as one zero-terminated line of at most
- * error_bytes bytes. */
+ * player_play (SRC_MEMORY, SRC_FILE or SRC_RESOURCE: on Windows a resource
+ * of the executable or of the module handle given as size; elsewhere see
+ * SRC_RESOURCE in xmplayer.h: SRC_FILE and SRC_MEMORY are the portable kinds).
+ * Options in flags:
+ *  - FLAG_NO_LOOP: the render ends where the song reaches the end of its
+ *    order list. It keeps the meaning it has for player_play: a song that
+ *    jumps back to an earlier order never reaches that end, so its render
+ *    never ends; use FLAG_ONE_PASS to end such a song after one pass.
+ *  - FLAG_ONE_PASS: the render ends after one pass (above).
+ *  - neither: the song loops for ever, as it does in the player.
+ * FLAG_START_PAUSED is ignored.
+ * Returns NULL on failure and, when error is not NULL, writes why into it as
+ * one zero-terminated line of at most error_bytes bytes; 128 bytes hold any
+ * message (PLAYER_ERROR_BYTES). A module cut short after its patterns loads,
+ * with what is missing silent; player_render_warning says so. */
 PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t flags, char* error,
                                  uint32_t error_bytes);
+
+/* Room for any message of player_render_open, terminating zero included. */
+#define PLAYER_ERROR_BYTES 128
+
+/* What the load had to make up, as one line, e.g. "cut short inside
+ * instrument 2; the rest is silent"; "" when the module loaded whole (and
+ * for NULL). Valid until player_render_close. */
+const char* player_render_warning(const PlayerRender* render);
+
+/* The length of one pass of the song from its start (above). Works on the
+ * loaded song alone: the render is not disturbed and plays on from where it
+ * stands, at any time. The result is computed once per render and kept.
+ * Bounded work whatever the module holds: about a second and 64 MB at most;
+ * a song that needs more is RENDER_SONG_TOO_LONG. Fills *length and returns
+ * its `ending`; for a NULL render, fills zeros and returns
+ * RENDER_SONG_TOO_LONG. */
+int player_render_length(PlayerRender* render, PlayerSongLength* length);
 
 /* Releases the song. NULL is harmless. */
 void player_render_close(PlayerRender* render);
@@ -80,10 +144,11 @@ uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t fr
  * (at least 1) take from where the render stands, each pass after the first
  * restarting at the restart position as a looping player does; the count
  * ends where the last pass ends, exactly to the frame. Stops early at
- * limit_frames. Writes the count to *frames and returns RENDER_SONG_ENDS,
- * RENDER_SONG_REPEATS or RENDER_SONG_OVER_LIMIT.
- * The render is used up by this: player_render_frames then returns 0. Use
- * a second render of the same song for the audio. */
+ * limit_frames (UINT64_MAX: no limit). Writes the count to *frames and
+ * returns RENDER_SONG_ENDS, RENDER_SONG_REPEATS (a pass returns to a state
+ * it has played, as player_render_length defines it), RENDER_SONG_OVER_LIMIT
+ * or RENDER_SONG_TOO_LONG (the work budget of player_render_length ran out).
+ * The render is not disturbed: it plays on from where it stands. */
 int player_render_measure(PlayerRender* render, uint32_t passes, uint64_t limit_frames,
                           uint64_t* frames);
 

@@ -19,7 +19,6 @@ constexpr size_t MODULE_HEADER_FIELDS = offsetof(Module, order_table) + 256 - of
 static_assert(MODULE_HEADER_FIELDS == 272, "Module fields must mirror header bytes 64..335");
 
 constexpr uint32_t PATTERN_HEADER_BYTES = 9;
-constexpr uint32_t MAX_CHANNELS = 64;
 constexpr uint32_t TITLE_CHARACTERS = 20;
 
 size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / alignment * alignment; }
@@ -90,7 +89,7 @@ uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& sr
                  LoadError* why) {
   module_clear(m);
   std::memset(song_title, 0, SONG_TITLE_BYTES);
-  if (why) *why = LoadError{LOAD_OK, ""};
+  if (why) *why = LoadError{LOAD_OK, "", ""};
   Loader ld{m, src, song_heap, why, 0, 0, 0, 0};
 
   if (!source_open(src)) return fail(ld, LOAD_NO_SOURCE, "cannot open the song source");

@@ -47,11 +47,15 @@ constexpr size_t LOAD_ERROR_TEXT_BYTES = 96;
 struct LoadError {
   LoadFailure failure;
   char text[LOAD_ERROR_TEXT_BYTES];  // one short line, e.g. "channel count 0 (must be 1..64)"
+  // After a successful load: what was made up, e.g. "cut short inside
+  // instrument 2; the rest is silent"; "" when the module loaded whole.
+  char warning[LOAD_ERROR_TEXT_BYTES];
 };
 
 // Opens the source and loads the module into m and song_title, taking every
 // block from song_heap. Returns non-zero on success, 0 on failure; on failure
-// *why (when given) says what went wrong. Never closes the source; what was
+// *why (when given) says what went wrong, or after a success what the load
+// had to make up. Never closes the source; what was
 // allocated stays in the heap until the caller destroys it.
 uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src,
                  platform::Heap* song_heap, LoadError* why);

@@ -18,6 +18,7 @@ namespace xm {
 
 struct Voice;
 struct Channel;
+struct PassEnd;
 
 struct Cell {
   uint8_t note;         // 0 none, 1..96 C-0..B-7, 97.. key off
@@ -36,6 +37,7 @@ struct Pattern {
 enum : uint8_t { ENV_ON = 1, ENV_SUSTAIN = 2, ENV_LOOP = 4 };
 enum : uint8_t { LOOP_NONE = 0, LOOP_FORWARD = 1, LOOP_PINGPONG = 2 };
 
+constexpr uint32_t MAX_CHANNELS = 64;
 constexpr int ENVELOPE_POINTS = 12;
 constexpr int SAMPLES_PER_INSTRUMENT = 16;
 constexpr int NOTE_MAP_SIZE = 96;
@@ -119,6 +121,11 @@ struct Module {
   uint32_t channel_count;     // 1..64
   Voice* voices;              // 2 per channel; pair of channel k at 2k, 2k + 1
   Channel* channels;          // channel_count entries
+  // Set for a render that ends after one pass: the row start where the
+  // pass closes ends the song. pass_armed: the row playing is the pass's
+  // last row.
+  const PassEnd* pass_end;
+  bool pass_armed;
   uint32_t samples_per_tick;  // 120000 / BPM, 120000 for BPM 0
   // From here to order_table: the XM header bytes at offsets 64..335.
   uint16_t song_length;       // 1..256

@@ -11,7 +11,7 @@ bool offline_open(Player& p, const void* source, uint32_t size, uint32_t flags, 
   offline_close(p);
   p.song_heap = platform::heap_create();
   if (!p.song_heap) {
-    if (why) *why = LoadError{LOAD_OUT_OF_MEMORY, "the song heap cannot be created"};
+    if (why) *why = LoadError{LOAD_OUT_OF_MEMORY, "the song heap cannot be created", ""};
     return false;
   }
   SongSource src;  // needed only while loading

@@ -4,15 +4,12 @@
 
 #include <atomic>
 
+#include "player/sequencer/pass_walk.h"
+
 namespace xm {
 
-namespace {
-
-// Takes the pending position at a row start. A jump requested from another
-// thread is swapped out in one step, so it is either taken whole or left
-// for the next row start, never lost or half-taken. Returns false when no
-// position is pending, which only the end of a song that does not loop
-// leaves behind.
+// A jump requested from another thread is swapped out in one step, so it is
+// either taken whole or left for the next row start, never lost or half-taken.
 bool take_next_position(Module& m) {
   uint32_t request = m.jump_request.exchange(NO_JUMP_REQUEST, std::memory_order_acquire);
   if (request != NO_JUMP_REQUEST) {
@@ -28,9 +25,8 @@ bool take_next_position(Module& m) {
   return true;
 }
 
-// Settles the position after a row that chose none itself. At the end of a
-// song that does not loop nothing is chosen: the row still plays all its
-// ticks, and the following row start reports the end.
+// At the end of a song that does not loop nothing is chosen: the row still
+// plays all its ticks, and the following row start reports the end.
 void choose_next_position(Module& m, bool no_loop) {
   const Pattern& p = current_pattern(m);
   // Compared as 16-bit values: a stored count of 0 or 32,768 and above lasts one row.
@@ -45,11 +41,10 @@ void choose_next_position(Module& m, bool no_loop) {
   }
 }
 
-}  // namespace
-
 uint32_t sequencer_tick(Module& m, bool no_loop) {
   if (m.tick == 0) {
     if (!take_next_position(m)) return SONG_ENDED;
+    if (m.pass_end && pass_closes(m)) return SONG_ENDED;
     process_row(m);
     if (m.next_row == -1) choose_next_position(m, no_loop);
   } else {

@@ -15,9 +15,19 @@ constexpr uint32_t SONG_ENDED = 0xFFFFFFFFu;
 
 // One tick: a row's first tick or a later one. Returns the frames until the
 // next tick (samples_per_tick after this tick's work), or SONG_ENDED when
-// no_loop is set and the row start after the song's last row is reached.
-// Once ended it stays ended.
+// no_loop is set and the row start after the song's last row is reached,
+// or when m.pass_end is set and the row start that closes the pass is
+// reached. Once ended it stays ended.
 uint32_t sequencer_tick(Module& m, bool no_loop);
+
+// Takes the pending position at a row start: a jump requested from outside,
+// else what the last row chose. False when none is pending, which only the
+// end of a song that does not loop leaves behind.
+bool take_next_position(Module& m);
+// Settles the next position after a row that chose none itself: the next
+// row, the next order, or at the end of the order list the restart position
+// (nothing when no_loop).
+void choose_next_position(Module& m, bool no_loop);
 
 // The first tick of the current row, for all channels.
 void process_row(Module& m);

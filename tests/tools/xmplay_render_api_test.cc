@@ -169,7 +169,7 @@ TEST(RenderApi, MeasureTellsSongsThatNeverEnd) {
       EXPECT_EQ(frames, c.frames) << c.name;
     }
     int16_t frame[2];
-    EXPECT_EQ(player_render_frames(r.get(), frame, 1), 0u) << c.name << ": a measured render is used up";
+    EXPECT_EQ(player_render_frames(r.get(), frame, 1), 1u) << c.name << ": a measured render plays on";
   }
 }
 
