@@ -295,6 +295,19 @@ class Info(unittest.TestCase):
         self.assertIn("duration:     0:00.960 (46080 frames at 48 kHz)", r.stdout.decode())
 
 
+    def test_a_blank_or_empty_title(self):
+        for title in (b" " * 20, b"\0" * 20):
+            with self.subTest(title=title):
+                path = song("untitled.xm")
+                data = bytearray(read(song("tune.xm")))
+                data[17:37] = title
+                with open(path, "wb") as f:
+                    f.write(data)
+                self.assertIn("title:        (no title)\n", run("--info", path).stdout.decode())
+                header = run(path).stdout.decode().splitlines()[0]
+                self.assertEqual(header, "Playing %s: (no title), 4 channels, 0:01.920" % path)
+
+
 class PlayWithoutTerminal(unittest.TestCase):
     def test_plays_to_the_end_and_exits(self):
         for name in ("brief.xm", "instant.xm"):

@@ -25,7 +25,7 @@ int describe(const std::string& path, const Options& options, bool first) {
   }
   if (!first) std::printf("\n");
   std::printf("file:         %s\n", song.name.c_str());
-  std::printf("title:        %s\n", in.title);
+  std::printf("title:        %s\n", shown_title(in).c_str());
   std::printf("channels:     %u\n", in.channel_count);
   std::printf("patterns:     %u\n", in.pattern_count);
   std::printf("instruments:  %u\n", in.instrument_count);

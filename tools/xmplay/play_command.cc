@@ -60,7 +60,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   SongLength length = measure_song(song, options, 1);
 
   PlayState state;
-  state.title = song.info.title;
+  state.title = shown_title(song.info);
   state.song_length = song.info.song_length;
   state.song_ms = ending_problem(length).empty() ? length.frames * 1000 / FRAMES_PER_SECOND : 0;
   state.volume = session.volume;
@@ -91,9 +91,9 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
                                                std::to_string(file_count) + ")"
                                          : "";
-  std::printf("Playing %s%s: \"%s\", %u channel%s, %s\n", song.name.c_str(), numbering.c_str(),
-              state.title.c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
-              state.song_ms ? format_clock(state.song_ms).c_str() : "no end");
+  std::printf("Playing %s%s: %s, %u channel%s, %s\n", song.name.c_str(), numbering.c_str(),
+              quoted_title(state.title).c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
+              state.song_ms ? format_duration(length.frames).c_str() : "no end");
   std::fflush(stdout);
 
   Clock::time_point started = Clock::now();

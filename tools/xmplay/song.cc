@@ -44,6 +44,12 @@ SongLength measure_song(const Song& song, const Options& options, uint32_t passe
   return length;
 }
 
+std::string shown_title(const PlayerSongInfo& info) {
+  std::string title = info.title;
+  if (title.find_first_not_of(' ') == std::string::npos) return "(no title)";
+  return title;
+}
+
 std::string ending_problem(const SongLength& length) {
   if (length.ending == RENDER_SONG_REPEATS) return "the song never ends (it jumps back to a part it has played)";
   if (length.ending == RENDER_SONG_OVER_LIMIT || length.frames > MAX_RENDER_FRAMES)

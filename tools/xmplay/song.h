@@ -46,6 +46,9 @@ int prepare_song(const std::string& path, const Options& options, uint32_t rende
 // The length of `passes` plays of the song from the start order.
 SongLength measure_song(const Song& song, const Options& options, uint32_t passes);
 
+// The title to show: "(no title)" when it is empty or blank.
+std::string shown_title(const PlayerSongInfo& info);
+
 // Why a song of this length cannot be rendered or timed, or "".
 std::string ending_problem(const SongLength& length);
 

@@ -48,11 +48,15 @@ std::string status_line(const PlayState& s, int width) {
   if (s.looping) line += "  loop";
   line += "  vol " + std::to_string(s.volume) + "  " + meter('L', s.left_level) + " " + meter('R', s.right_level);
   if (s.file_count > 1) line += "  file " + std::to_string(s.file_number) + " of " + std::to_string(s.file_count);
-  line += "  \"" + s.title + "\"";
+  line += "  " + quoted_title(s.title);
   // The last column stays free, so the cursor never wraps to a new line.
   size_t room = static_cast<size_t>(std::max(width - 1, 1));
   if (line.size() > room) line.resize(room);
   return line;
+}
+
+std::string quoted_title(const std::string& title) {
+  return title == "(no title)" ? title : "\"" + title + "\"";
 }
 
 std::string progress_line(const PlayState& s) { return time_text(s) + "  " + position_text(s); }

@@ -31,6 +31,9 @@ std::string status_line(const PlayState& s, int width);
 // e.g. "0:40 / 2:34  order 03/12  row 17"
 std::string progress_line(const PlayState& s);
 
+// "Title" in quotes; the stand-in "(no title)" as it is.
+std::string quoted_title(const std::string& title);
+
 // Cells of a level meter: 0 to `cells` over -40..0 dB of full scale.
 int meter_cells(uint32_t level, int cells);
 
