@@ -73,21 +73,26 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::stri
     *why = too_large_text();
     return false;
   }
-  bytes.reserve(file_bytes);
   bytes.assign(head, head + head_bytes);
-  uint8_t chunk[65536];
+  // A file of known size is read straight into place; anything else (a
+  // pipe, a file that grows) in chunks, up to the bound.
+  size_t chunk_bytes = file_bytes > head_bytes ? static_cast<size_t>(file_bytes - head_bytes) + 1 : 65536;
   for (;;) {
-    size_t n = std::fread(chunk, 1, sizeof chunk, file);
-    if (n == 0) {
-      if (std::ferror(file)) return read_error();
-      break;
-    }
-    if (bytes.size() + n > MAX_MODULE_BYTES) {
+    size_t at = bytes.size();
+    if (at + chunk_bytes > MAX_MODULE_BYTES + 1) chunk_bytes = static_cast<size_t>(MAX_MODULE_BYTES + 1 - at);
+    bytes.resize(at + chunk_bytes);
+    size_t n = std::fread(bytes.data() + at, 1, chunk_bytes, file);
+    bytes.resize(at + n);
+    if (bytes.size() > MAX_MODULE_BYTES) {
       if (file != stdin) std::fclose(file);
       *why = too_large_text();
       return false;
     }
-    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (n < chunk_bytes) {
+      if (std::ferror(file)) return read_error();
+      break;
+    }
+    chunk_bytes = 65536;
   }
   if (file != stdin) std::fclose(file);
   return true;
