@@ -1,9 +1,6 @@
 // Playing through the sound card: each module in turn through the real-time
 // player, keys and a status line in a terminal, a progress line now and then
 // elsewhere.
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -105,7 +102,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   Next next = Next::following;
 
   for (;;) {
-    Key key = session.interactive ? read_key(POLL_MS) : (poll(nullptr, 0, POLL_MS), Key::none);
+    Key key = session.interactive ? read_key(POLL_MS) : (pause_ms(POLL_MS), Key::none);
     if (stop_signal() || key == Key::quit) {
       next = Next::quit;
       break;
@@ -181,7 +178,7 @@ int run_play(const Options& options) {
     return EXIT_UNPLAYABLE;
   }
   catch_stop_signals();
-  Session session{options, *player, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), options.volume};
+  Session session{options, *player, is_terminal(Stream::input) && is_terminal(Stream::output), options.volume};
   std::optional<RawTerminal> raw;
   if (session.interactive) raw.emplace();
 

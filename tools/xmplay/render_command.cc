@@ -1,6 +1,4 @@
 // --render: each song through the render interface into a WAV file or raw samples.
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
 #include "tools/xmplay/stop_signals.h"
+#include "tools/xmplay/terminal.h"
 
 namespace xmplay {
 
@@ -54,7 +53,7 @@ void wav_header(uint8_t (&header)[WAV_HEADER_BYTES], uint64_t frames) {
 // "[#####.....]  45%  1:10 / 2:34" on a terminal's stderr, redrawn when it changes.
 class ProgressBar {
  public:
-  explicit ProgressBar(uint64_t total_frames) : total_(total_frames), shown_(isatty(STDERR_FILENO)) {}
+  explicit ProgressBar(uint64_t total_frames) : total_(total_frames), shown_(is_terminal(Stream::error)) {}
 
   void update(uint64_t frames) {
     if (!shown_) return;
@@ -104,7 +103,7 @@ int render_one(const std::string& path, const std::string& target, const std::ve
 
   bool to_stdout = target == "-";
   std::string out_name = to_stdout ? "standard output" : target;
-  if (to_stdout && isatty(STDOUT_FILENO)) {
+  if (to_stdout && is_terminal(Stream::output)) {
     report(out_name, "is a terminal; give a file name or redirect the output");
     return EXIT_USAGE;
   }

@@ -27,6 +27,14 @@ Key read_key(int timeout_ms);
 // True once after the program has been continued (fg) since the last call.
 bool terminal_resumed();
 
+enum class Stream { input, output, error };
+
+// Whether standard input, output or error is a terminal.
+bool is_terminal(Stream stream);
+
+// Waits timeout_ms without reading keys.
+void pause_ms(int timeout_ms);
+
 // Columns of the terminal on standard output; 80 when it cannot tell.
 int terminal_width();
 

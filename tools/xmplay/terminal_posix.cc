@@ -124,6 +124,12 @@ bool terminal_resumed() {
   return true;
 }
 
+bool is_terminal(Stream stream) {
+  return isatty(stream == Stream::input ? STDIN_FILENO : stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO);
+}
+
+void pause_ms(int timeout_ms) { poll(nullptr, 0, timeout_ms); }
+
 int terminal_width() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
