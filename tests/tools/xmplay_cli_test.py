@@ -7,6 +7,7 @@ import argparse
 import os
 import pty
 import re
+import resource
 import select
 import shutil
 import signal
@@ -23,6 +24,7 @@ SONGS = None  # directory of the written modules and reference renders
 
 TUNE_FIRST_PLAY = 92160  # frames; see tests/tools/xmplay_songs.h
 TUNE_LATER_PLAY = 46080
+ENDLESS_PASS = 46080
 
 
 def run(*args, env_extra=None, stdin=subprocess.DEVNULL):
@@ -121,14 +123,16 @@ class BadFiles(unittest.TestCase):
         finally:
             os.remove(huge)
 
-    def test_songs_without_an_end_need_a_length(self):
-        r = run("--render", song("endless.out.wav"), song("endless.xm"))
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("the song never ends", r.stderr.decode())
-        self.assertIn("give --seconds", r.stderr.decode())
-        r = run("--render", song("endless.out.wav"), "--seconds", "0.5", song("endless.xm"))
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(len(read(song("endless.out.wav"))), 44 + 24000 * 4)
+    def test_a_song_that_jumps_back_renders_by_passes(self):
+        # 2 orders of 8 rows at 960 frames a tick and speed 3, then back to order 0.
+        cases = [([], ENDLESS_PASS), (["--loop", "1"], ENDLESS_PASS), (["--loop", "3"], 3 * ENDLESS_PASS),
+                 (["--seconds", "0.5"], 24000)]
+        looped = run("--render", "-", "--raw", "--seconds", "3", song("endless.xm")).stdout
+        for args, frames in cases:
+            with self.subTest(args=args):
+                r = run("--render", "-", "--raw", *args, song("endless.xm"))
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertEqual(r.stdout, looped[:frames * 4])
 
     def test_output_that_cannot_be_written(self):
         r = run("--render", "/no/such/dir/out.wav", song("tune.xm"))
@@ -198,12 +202,14 @@ class OutputSafety(unittest.TestCase):
                 self.assertEqual(os.listdir(self.dir), ["a.xm"])
 
     def test_a_failed_render_leaves_no_file(self):
-        # A folder without write permission for the temporary file is not
-        # testable as root; a render that fails after opening is: the song
-        # cannot end, so the render stops before it creates anything.
-        out = self.path("never.wav")
-        r = run("--render", out, song("endless.xm"))
-        self.assertEqual(r.returncode, 1)
+        # Writes fail part way, as on a full disk, when files may not grow
+        # beyond 100,000 bytes.
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        out = self.path("cut.wav")
+        r = subprocess.run([ARGS.xmplay, "--render", out, self.module], capture_output=True, preexec_fn=small_files)
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, "xmplay: %s: cannot write: File too large\n" % out))
         self.assertEqual(os.listdir(self.dir), ["a.xm"])
 
 
@@ -288,9 +294,12 @@ class Info(unittest.TestCase):
             "tempo:        3",
             "bpm:          125",
             "duration:     0:01.920 (92160 frames at 48 kHz)",
+            "ending:       at the end of the order list",
         ]) + "\n")
         r = run("--info", song("endless.xm"))
-        self.assertIn("duration:     never ends", r.stdout.decode())
+        self.assertIn("duration:     0:00.960 (%d frames at 48 kHz)\n"
+                      "ending:       jumps back to order 0, row 0 (the duration is one pass up to there)\n"
+                      % ENDLESS_PASS, r.stdout.decode())
         r = run("--info", "--start-order", "1", song("tune.xm"))
         self.assertIn("duration:     0:00.960 (46080 frames at 48 kHz)", r.stdout.decode())
 
@@ -309,6 +318,11 @@ class Info(unittest.TestCase):
 
 
 class PlayWithoutTerminal(unittest.TestCase):
+    def test_plays_one_pass_and_exits(self):
+        r = run(song("endless.xm"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.decode().startswith('Playing %s: "steady", 1 channel, 0:00.960\n' % song("endless.xm")))
+
     def test_plays_to_the_end_and_exits(self):
         for name in ("brief.xm", "instant.xm"):
             with self.subTest(song=name):

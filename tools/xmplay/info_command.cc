@@ -15,14 +15,21 @@ int describe(const std::string& path, const Options& options, bool first) {
   if (int status = prepare_song(path, options, FLAG_NO_LOOP, song); status != EXIT_OK) return status;
   SongLength length = measure_song(song, options, 1);
   const PlayerSongInfo& in = song.info;
-  std::string duration;
-  if (length.ending == RENDER_SONG_REPEATS) {
-    duration = "never ends (it jumps back to a part it has played)";
+  std::string duration, ending;
+  if (length.ending == RENDER_SONG_TOO_LONG) {
+    duration = "too long to measure (played as a song that never ends)";
   } else if (!ending_problem(length).empty()) {
     duration = "more than " + format_clock(uint64_t{MAX_RENDER_SECONDS} * 1000);
   } else {
     duration = format_duration(length.frames) + " (" + std::to_string(length.frames) + " frames at 48 kHz)";
   }
+  if (length.ending == RENDER_SONG_REPEATS) {
+    ending = "jumps back to order " + std::to_string(length.loop_order) + ", row " +
+             std::to_string(length.loop_row) + " (the duration is one pass up to there)";
+  } else if (length.ending == RENDER_SONG_ENDS) {
+    ending = "at the end of the order list";
+  }
+  std::string warning = player_render_warning(song.render.get());
   if (!first) std::printf("\n");
   std::printf("file:         %s\n", song.name.c_str());
   std::printf("title:        %s\n", shown_title(in).c_str());
@@ -36,6 +43,8 @@ int describe(const std::string& path, const Options& options, bool first) {
   std::printf("bpm:          %u\n", in.bpm);
   if (options.start_order != 0) std::printf("start order:  %u\n", options.start_order);
   std::printf("duration:     %s\n", duration.c_str());
+  if (!ending.empty()) std::printf("ending:       %s\n", ending.c_str());
+  if (!warning.empty()) std::printf("warning:      %s\n", warning.c_str());
   return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_UNPLAYABLE;
 }
 

@@ -91,7 +91,12 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   std::printf("Playing %s%s: %s, %u channel%s, %s\n", song.name.c_str(), numbering.c_str(),
               quoted_title(state.title).c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
               state.song_ms ? format_duration(length.frames).c_str() : "no end");
+  if (const char* warning = player_render_warning(song.render.get()); warning[0] != '\0')
+    std::printf("Warning: %s\n", warning);
   std::fflush(stdout);
+  // The real-time player plays a song that jumps back for ever; one pass
+  // ends here by the song's clock.
+  bool stop_at_pass_end = !options.loop_forever && length.ending == RENDER_SONG_REPEATS && state.song_ms > 0;
 
   Clock::time_point started = Clock::now();
   Clock::time_point last_jump = started - JUMP_SETTLE;
@@ -147,6 +152,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
     if (state.elapsed_ms != 0) heard_something = true;
     bool over_by_clock = !state.paused && Clock::now() - started > std::chrono::milliseconds(state.song_ms + 3000);
     if (!options.loop_forever && state.elapsed_ms == 0 && (heard_something || over_by_clock)) break;
+    if (stop_at_pass_end && state.elapsed_ms >= state.song_ms) break;
 
     if (session.interactive) {
       if (terminal_resumed()) shown.clear();  // after Ctrl-Z and fg, draw the line again

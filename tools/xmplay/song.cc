@@ -1,5 +1,7 @@
-// Preparing a module: read, load, check the start order; measuring it.
+// Preparing a module: read, load, check the start order; measuring its passes.
 #include "tools/xmplay/song.h"
+
+#include <algorithm>
 
 #include "tools/xmplay/song_clock.h"
 
@@ -31,16 +33,28 @@ int prepare_song(const std::string& path, const Options& options, uint32_t rende
 
 SongLength measure_song(const Song& song, const Options& options, uint32_t passes) {
   SongLength length;
-  std::string why;
-  // The measure uses up its render, so it gets one of its own.
-  RenderHandle render(open_render(song.bytes, FLAG_NO_LOOP, &why));
-  if (!render) {
-    length.ending = RENDER_SONG_OVER_LIMIT;
-    return length;
+  PlayerSongLength whole{};
+  length.ending = player_render_length(song.render.get(), &whole);
+  length.loop_order = whole.loop_order;
+  length.loop_row = whole.loop_row;
+  if (length.ending == RENDER_SONG_TOO_LONG) return length;
+  length.frames = whole.pass_frames;
+  if (options.start_order != 0) {
+    // The first pass from where the render stands; it is not disturbed.
+    int ending = player_render_measure(song.render.get(), 1, MAX_RENDER_FRAMES + 1, &length.frames);
+    length.ending = ending;
+    if (ending != RENDER_SONG_REPEATS) length.loop_order = length.loop_row = 0;
   }
-  if (options.start_order != 0) player_render_jump_to_order(render.get(), options.start_order);
-  // One frame over the longest render tells "too long" from "just fits".
-  length.ending = player_render_measure(render.get(), passes, MAX_RENDER_FRAMES + 1, &length.frames);
+  if (passes > 1 && length.ending != RENDER_SONG_OVER_LIMIT) {
+    // Every further pass lasts the same: the song's cycle, or the play from
+    // the restart position to the end.
+    if (whole.later_pass_frames == 0) {
+      length.ending = RENDER_SONG_TOO_LONG;
+      return length;
+    }
+    uint64_t later = std::min<uint64_t>(whole.later_pass_frames, MAX_RENDER_FRAMES + 1);
+    length.frames = std::min<uint64_t>(length.frames + (passes - 1) * later, MAX_RENDER_FRAMES + 1);
+  }
   return length;
 }
 
@@ -51,7 +65,7 @@ std::string shown_title(const PlayerSongInfo& info) {
 }
 
 std::string ending_problem(const SongLength& length) {
-  if (length.ending == RENDER_SONG_REPEATS) return "the song never ends (it jumps back to a part it has played)";
+  if (length.ending == RENDER_SONG_TOO_LONG) return "the song is too long to measure (it may never end)";
   if (length.ending == RENDER_SONG_OVER_LIMIT || length.frames > MAX_RENDER_FRAMES)
     return "the song lasts longer than " + format_clock(uint64_t{MAX_RENDER_SECONDS} * 1000);
   return "";

@@ -32,10 +32,13 @@ struct Song {
   RenderHandle render;  // opened with the flags asked for, at the start order
 };
 
-// How long a number of plays of a song lasts.
+// How long a number of passes of a song lasts. A pass ends at the end of
+// the order list or where the song first returns to a part it has played.
 struct SongLength {
-  int ending = RENDER_SONG_ENDS;  // RENDER_SONG_*
+  int ending = RENDER_SONG_ENDS;  // RENDER_SONG_* of the first pass
   uint64_t frames = 0;
+  uint32_t loop_order = 0;  // RENDER_SONG_REPEATS: where the song returns to
+  uint32_t loop_row = 0;
 };
 
 // Reads and loads the module at path with the render flags (FLAG_NO_LOOP
@@ -43,7 +46,8 @@ struct SongLength {
 // EXIT_OK, or reports the error and returns the exit status.
 int prepare_song(const std::string& path, const Options& options, uint32_t render_flags, Song& song);
 
-// The length of `passes` plays of the song from the start order.
+// The length of `passes` passes of the song from the start order (each
+// further pass as a looping render plays it).
 SongLength measure_song(const Song& song, const Options& options, uint32_t passes);
 
 // The title to show: "(no title)" when it is empty or blank.
