@@ -81,7 +81,7 @@ class Usage(unittest.TestCase):
         self.assertIn(b"Usage: xmplay", r.stdout)
         r = run("--version")
         self.assertEqual(r.returncode, 0)
-        self.assertRegex(r.stdout.decode(), r"^xmplay \d+\.\d+\.\d+\n$")
+        self.assertRegex(r.stdout.decode(), r"^xmplay \d+\.\d+\.\d+ \(player library \d+\.\d+\.\d+\)\n$")
 
 
 class BadFiles(unittest.TestCase):

@@ -5,6 +5,7 @@
 #include "tools/xmplay/commands.h"
 #include "tools/xmplay/options.h"
 #include "tools/xmplay/song.h"
+#include "xmplayer.h"
 
 #ifndef XMPLAY_VERSION
 #define XMPLAY_VERSION "0"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
       std::fputs(xmplay::usage_text(), stdout);
       return xmplay::EXIT_OK;
     case xmplay::Mode::version:
-      std::printf("xmplay %s\n", XMPLAY_VERSION);
+      std::printf("xmplay %s (player library %s)\n", XMPLAY_VERSION, player_version());
       return xmplay::EXIT_OK;
     case xmplay::Mode::render:
       return xmplay::run_render(options);
