@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include "tools/xmplay/audio_player.h"
@@ -54,12 +55,14 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   Song song;
   int status = guard_memory(path, [&] { return prepare_song(path, options, FLAG_NO_LOOP, song); });
   if (status != EXIT_OK) return Next::failed;
-  SongLength length = measure_song(song, options, 1);
+  // The length is measured on the side while the device starts; the
+  // render is the measure's alone until then.
+  std::future<SongLength> measured =
+      std::async(std::launch::async, [&song, &options] { return measure_song(song, options, 1); });
 
   PlayState state;
   state.title = shown_title(song.info);
   state.song_length = song.info.song_length;
-  state.song_ms = ending_problem(length).empty() ? length.frames * 1000 / FRAMES_PER_SECOND : 0;
   state.volume = session.volume;
   state.looping = options.loop_forever;
   state.file_number = file_number;
@@ -84,6 +87,8 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
     player.jump_to_order(options.start_order);
     player.resume();
   }
+  SongLength length = measured.get();
+  state.song_ms = ending_problem(length).empty() ? length.frames * 1000 / FRAMES_PER_SECOND : 0;
 
   std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
                                                std::to_string(file_count) + ")"
