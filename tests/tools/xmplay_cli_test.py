@@ -491,13 +491,17 @@ class Keys(unittest.TestCase):
         try:
             def canonical():
                 return bool(termios.tcgetattr(slave)[3] & termios.ICANON)
-            self.assertFalse(canonical(), "keys are read one at a time while playing")
+
+            def becomes(wanted, why):
+                end = time.monotonic() + 5
+                while canonical() != wanted and time.monotonic() < end:
+                    t.pump(0.02)
+                self.assertEqual(canonical(), wanted, why)
+            becomes(False, "keys are read one at a time while playing")
             os.kill(t.pid, signal.SIGTSTP)
-            t.pump(0.3)
-            self.assertTrue(canonical(), "the shell gets the terminal as it was")
+            becomes(True, "the shell gets the terminal as it was")
             os.kill(t.pid, signal.SIGCONT)
-            t.pump(0.3)
-            self.assertFalse(canonical(), "raw again after fg")
+            becomes(False, "raw again after fg")
             t.key(b" ")
             t.wait_for(r"paused")
         finally:
