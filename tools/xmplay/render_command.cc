@@ -125,11 +125,11 @@ int render_one(const std::string& path, const std::string& target, const std::ve
   }
 
   constexpr uint32_t CHUNK_FRAMES = 16384;
-  std::vector<int16_t> samples(2 * CHUNK_FRAMES);
+  std::vector<int16_t> samples(2 * std::min<uint64_t>(CHUNK_FRAMES, frames));
   ProgressBar progress(frames);
   uint64_t done = 0;
   while (ok && done < frames && !stop_signal()) {
-    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(CHUNK_FRAMES, frames - done));
+    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(samples.size() / 2, frames - done));
     uint32_t got = player_render_frames(render, samples.data(), want);
     std::fill(samples.begin() + 2 * got, samples.begin() + 2 * want, int16_t{0});  // never, when looping
     if constexpr (std::endian::native == std::endian::big) {
