@@ -1,11 +1,13 @@
 // Module files: signature checked first, read whole within the size bound, loaded through the render interface.
 #include "tools/xmplay/module_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace xmplay {
 
@@ -26,6 +28,12 @@ bool has_signature(const uint8_t (&head)[SIGNATURE_BYTES]) {
   return true;
 }
 
+struct FileCloser {
+  void operator()(FILE* file) const {
+    if (file != stdin) std::fclose(file);
+  }
+};
+
 std::string too_large_text() { return "too large for an XM module (at most 4 GiB - 1 bytes)"; }
 
 }  // namespace
@@ -40,62 +48,58 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::stri
     *why = "is a folder without .xm files";
     return false;
   }
-  FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  std::unique_ptr<FILE, FileCloser> file(path == "-" ? stdin : std::fopen(path.c_str(), "rb"));
   if (!file) {
     *why = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
   auto read_error = [&]() {
     *why = std::string("cannot read: ") + std::strerror(errno);
-    if (file != stdin) std::fclose(file);
     return false;
   };
 
   // The signature first, so that a device or a huge file of something else
   // is refused after a few bytes.
   uint8_t head[SIGNATURE_BYTES];
-  size_t head_bytes = std::fread(head, 1, sizeof head, file);
-  if (head_bytes < sizeof head && std::ferror(file)) return read_error();
+  size_t head_bytes = std::fread(head, 1, sizeof head, file.get());
+  if (head_bytes < sizeof head && std::ferror(file.get())) return read_error();
   if (head_bytes == 0) {
-    if (file != stdin) std::fclose(file);
     *why = "not an XM module (the file is empty)";
     return false;
   }
   if (head_bytes < SIGNATURE_BYTES || !has_signature(head)) {
-    if (file != stdin) std::fclose(file);
     *why = "not an XM module (it does not begin with \"Extended Module: \")";
     return false;
   }
   uint64_t file_bytes = 0;
-  if (file != stdin && std::filesystem::is_regular_file(path, error)) file_bytes = std::filesystem::file_size(path, error);
+  if (path != "-" && std::filesystem::is_regular_file(path, error)) {
+    file_bytes = std::filesystem::file_size(path, error);
+    if (error) file_bytes = 0;
+  }
   if (file_bytes > MAX_MODULE_BYTES) {
-    std::fclose(file);
     *why = too_large_text();
     return false;
   }
   bytes.assign(head, head + head_bytes);
-  // A file of known size is read straight into place; anything else (a
-  // pipe, a file that grows) in chunks, up to the bound.
+  // A file of known size is read straight into place (one byte more shows
+  // that it ended); a pipe in chunks, up to the bound.
   size_t chunk_bytes = file_bytes > head_bytes ? static_cast<size_t>(file_bytes - head_bytes) + 1 : 65536;
   for (;;) {
     size_t at = bytes.size();
-    if (at + chunk_bytes > MAX_MODULE_BYTES + 1) chunk_bytes = static_cast<size_t>(MAX_MODULE_BYTES + 1 - at);
+    chunk_bytes = std::min<size_t>(chunk_bytes, MAX_MODULE_BYTES + 1 - at);
     bytes.resize(at + chunk_bytes);
-    size_t n = std::fread(bytes.data() + at, 1, chunk_bytes, file);
+    size_t n = std::fread(bytes.data() + at, 1, chunk_bytes, file.get());
     bytes.resize(at + n);
     if (bytes.size() > MAX_MODULE_BYTES) {
-      if (file != stdin) std::fclose(file);
       *why = too_large_text();
       return false;
     }
     if (n < chunk_bytes) {
-      if (std::ferror(file)) return read_error();
-      break;
+      if (std::ferror(file.get())) return read_error();
+      return true;
     }
     chunk_bytes = 65536;
   }
-  if (file != stdin) std::fclose(file);
-  return true;
 }
 
 PlayerRender* open_render(const std::vector<uint8_t>& bytes, uint32_t flags, std::string* why) {
