@@ -8,6 +8,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/frame_limiter.h"
 #include "platform/display/picture.h"
+#include "platform/display/prerotated.h"
 #include "platform/display/renderer.h"
 
 namespace platform {
@@ -15,6 +16,10 @@ namespace platform {
 constexpr int SPRITE_SLOTS = 256;
 constexpr int ROTATED_SPRITE_SLOTS = 64;
 constexpr int WINDOWED_FRAMES_PER_SECOND = 61;
+// Memory all sprites together may hold in prepared rotations; draws beyond it are mapped pixel by pixel.
+constexpr size_t MAX_PREROTATED_BYTES = size_t{32} << 20;
+
+enum class TurnState : uint8_t { unknown, prepared, not_preparable };
 
 struct Sprite {
   bool loaded = false;
@@ -23,6 +28,10 @@ struct Sprite {
   Picture picture;
   bool bounds_known = false;  // worked out at the first rotated draw, kept while the key stays
   TexelBounds bounds;         // non_key_bounds for the current key
+  // Rotations prepared for the current key, by whole degree 0..359, each at the first draw at its angle.
+  std::vector<Prerotated> turns;
+  std::vector<TurnState> turn_states;
+  size_t turn_bytes = 0;
 };
 
 struct RotatedSprite {
@@ -49,6 +58,7 @@ struct DisplayState {
   FrameLimiter limiter{WINDOWED_FRAMES_PER_SECOND};
   std::array<Sprite, SPRITE_SLOTS> sprites;
   std::array<RotatedSprite, ROTATED_SPRITE_SLOTS> rotated;
+  size_t prerotated_bytes = 0;  // held by all sprites' prepared rotations
 };
 
 DisplayState& display_state();

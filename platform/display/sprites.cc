@@ -22,6 +22,14 @@ uint32_t pixel_from_rgb(uint32_t colour) {
   return (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
 }
 
+// Drops the prepared rotations (the picture or its key changes) and gives their memory back to the budget.
+void forget_turns(Sprite& sprite) {
+  display_state().prerotated_bytes -= sprite.turn_bytes;
+  sprite.turns.clear();
+  sprite.turn_states.clear();
+  sprite.turn_bytes = 0;
+}
+
 Image image_of(const Sprite& sprite) {
   return {sprite.picture.pixels.data(), sprite.picture.width, sprite.picture.height};
 }
@@ -44,6 +52,7 @@ void enable_png_decoding() { display_state().png_enabled = true; }
 int sprite_load_bytes(int number, const void* data, size_t byte_count, int mode) {
   Sprite* sprite = sprite_at(number);
   if (sprite == nullptr) return 0;
+  forget_turns(*sprite);
   *sprite = Sprite{};  // a failed load leaves the number empty
   if (data == nullptr) return 0;
   Picture picture;
@@ -85,6 +94,7 @@ void sprite_color_key(int number, uint32_t colour) {
   if (Sprite* sprite = sprite_at(number)) {
     sprite->key = pixel_from_rgb(colour);
     sprite->bounds_known = false;
+    forget_turns(*sprite);
   }
 }
 
@@ -119,7 +129,29 @@ void rotated_sprite_draw(int number, int x, int y, int opacity) {
     sprite->bounds = non_key_bounds(image, sprite->key);
     sprite->bounds_known = true;
   }
-  draw_rotated(drawing_surface(), image, sprite->key, x, y, rotated->rotation, opacity, &sprite->bounds);
+  const Surface& target = drawing_surface();
+  if (opacity <= 0 || target.pixels == nullptr) return;
+  // Each angle is worked out once and then drawn by rows; past the memory budget, pixel by pixel.
+  const size_t turn = static_cast<size_t>(rotated->degrees < 0 ? rotated->degrees + 360 : rotated->degrees);
+  if (sprite->turn_states.empty()) {
+    sprite->turns.resize(360);
+    sprite->turn_states.assign(360, TurnState::unknown);
+  }
+  DisplayState& state = display_state();
+  if (sprite->turn_states[turn] == TurnState::unknown && state.prerotated_bytes < MAX_PREROTATED_BYTES) {
+    Prerotated& prepared = sprite->turns[turn];
+    if (prerotate(image, sprite->key, rotated->rotation, &sprite->bounds, &prepared)) {
+      sprite->turn_states[turn] = TurnState::prepared;
+      sprite->turn_bytes += prepared.byte_count();
+      state.prerotated_bytes += prepared.byte_count();
+    } else {
+      sprite->turn_states[turn] = TurnState::not_preparable;
+    }
+  }
+  if (sprite->turn_states[turn] == TurnState::prepared)
+    draw_prerotated(target, sprite->turns[turn], x, y, opacity);
+  else
+    draw_rotated(target, image, sprite->key, x, y, rotated->rotation, opacity, &sprite->bounds);
 }
 
 }  // namespace platform

@@ -105,6 +105,30 @@ TEST_F(DisplayOperations, RotatedSpriteNeedsATextureAndDrawsTranslucent) {
   EXPECT_EQ(pixel(4, 0), 28u * 255 / 255 << 16 | 0u) << "red at 28/255 over black";
 }
 
+// Rotated draws are prepared once per angle; a new key or a new picture must not draw the old ones.
+TEST_F(DisplayOperations, RotatedDrawsFollowANewKeyAndANewPicture) {
+  Bytes bmp = small_bmp();
+  ASSERT_EQ(sprite_load(1, bmp.data(), LOAD_AS_TEXTURE), 1);
+  ASSERT_EQ(rotated_sprite_create(1, 1), 1);
+  auto draw_turned = [] {
+    Surface s = back_buffer();
+    for (int y = 0; y < s.height; ++y) std::fill_n(s.pixels + y * s.pitch, s.width, 0x00777777u);
+    rotated_sprite_angle(1, 180, ROTATE_ABSOLUTE);
+    rotated_sprite_draw(1, 0, 0, 255);
+  };
+  draw_turned();
+  EXPECT_EQ(pixel(1, 1), 0xFF0000u);
+  EXPECT_EQ(pixel(1, 0), 0x777777u) << "black is the key";
+  sprite_color_key(1, rgb(255, 0, 0));
+  draw_turned();
+  EXPECT_EQ(pixel(1, 1), 0x777777u) << "red is the key now";
+  EXPECT_EQ(pixel(1, 0), 0u) << "and black is drawn";
+  bmp[54 + 3 * 1 + 2] = 0x40;  // bottom row, second pixel: blue becomes (0x40, 0, 0xFF)
+  ASSERT_EQ(sprite_load(1, bmp.data(), LOAD_AS_TEXTURE), 1);
+  draw_turned();
+  EXPECT_EQ(pixel(0, 0), 0x4000FFu) << "the new picture's texel";
+}
+
 TEST_F(DisplayOperations, PollTakesOneEventPerCall) {
   headless::queue_event(0);
   headless::queue_event(0);
