@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/render_one.h"
+#include "tools/render_one/render_one.h"
 #include "player/output/offline_render.h"
 
 namespace {
@@ -27,18 +27,18 @@ void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, 
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Every input that loads is played for the fuzzer's full RENDER_SECONDS_MAX,
   // however short its ticks.
-  xmfuzz::PlayChoice how = xmfuzz::play_choice(bytes.data(), bytes.size());
-  xmfuzz::RunReport r = xmfuzz::load_only(p, bytes.data(), bytes.size(), how);
+  render_one::PlayChoice how = render_one::play_choice(bytes.data(), bytes.size());
+  render_one::RunReport r = render_one::load_only(p, bytes.data(), bytes.size(), how);
   double seconds = 0;
   if (r.loaded) {
     auto start = std::chrono::steady_clock::now();
-    r.blocks_rendered = xmfuzz::render_loaded(p, xmfuzz::RENDER_BLOCKS_MAX, how);
+    r.blocks_rendered = render_one::render_loaded(p, render_one::RENDER_BLOCKS_MAX, how);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     xm::offline_close(p);
   }
   ++files;
   if (r.heap_bytes > largest.value) largest = {static_cast<double>(r.heap_bytes), path.string()};
-  double share = double(r.heap_bytes) / double(xmfuzz::memory_bound(bytes.size()));
+  double share = double(r.heap_bytes) / double(render_one::memory_bound(bytes.size()));
   if (share > nearest.value) nearest = {share, path.string()};
   if (!r.loaded || r.blocks_rendered == 0) return;
   ++loaded;

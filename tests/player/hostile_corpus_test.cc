@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/render_one.h"
+#include "tools/render_one/render_one.h"
 #include "fuzz/seed_songs.h"
 
 namespace {
@@ -23,10 +23,10 @@ TEST(HostileCorpus, SeedModulesLoadAndPlay) {
   auto p = std::make_unique<xm::Player>();
   for (const auto& [name, song] : xmfuzz::seed_songs()) {
     std::vector<uint8_t> file = xmw::write(song);
-    xmfuzz::RunReport r = xmfuzz::load_and_render(*p, file.data(), file.size());
+    render_one::RunReport r = render_one::load_and_render(*p, file.data(), file.size());
     EXPECT_TRUE(r.loaded) << name << ": " << r.why.text;
     EXPECT_GT(r.blocks_rendered, 0u) << name;
-    EXPECT_LE(r.heap_bytes, xmfuzz::memory_bound(file.size())) << name;
+    EXPECT_LE(r.heap_bytes, render_one::memory_bound(file.size())) << name;
   }
 }
 
@@ -36,16 +36,17 @@ TEST(HostileCorpus, RegressionInputsLoadOrFailCleanly) {
   std::vector<std::filesystem::path> inputs;
   for (const auto& e : std::filesystem::directory_iterator(XMAS_SOURCE_DIR "/fuzz/regressions"))
     if (e.is_regular_file() && e.path().filename() != "README.md") inputs.push_back(e.path());
+  if (inputs.empty()) GTEST_SKIP() << "fuzz/regressions holds no inputs: the fuzzer has found nothing to keep yet";
   auto p = std::make_unique<xm::Player>();
   for (const auto& path : inputs) {
     std::vector<uint8_t> bytes = read_file(path);
     auto exact = std::make_unique<uint8_t[]>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    xmfuzz::RunReport r = xmfuzz::load_and_render(*p, exact.get(), bytes.size());
+    render_one::RunReport r = render_one::load_and_render(*p, exact.get(), bytes.size());
     if (!r.loaded) {
       EXPECT_NE(r.why.text[0], '\0') << path.filename();
     }
-    EXPECT_LE(r.heap_bytes, xmfuzz::memory_bound(bytes.size())) << path.filename();
+    EXPECT_LE(r.heap_bytes, render_one::memory_bound(bytes.size())) << path.filename();
   }
 }
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "fuzz/render_one.h"
+#include "tools/render_one/render_one.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ TEST(HostileDemoModule, PlaysWhole) {
   std::vector<uint8_t> file = demo_module();
   ASSERT_GT(file.size(), 336u) << "demo/assets/music.xm is missing";
   auto p = std::make_unique<xm::Player>();
-  xmfuzz::RunReport r = xmfuzz::load_and_render(*p, file.data(), file.size());
+  render_one::RunReport r = render_one::load_and_render(*p, file.data(), file.size());
   ASSERT_TRUE(r.loaded) << r.why.text;
-  EXPECT_EQ(r.blocks_rendered, xmfuzz::RENDER_BLOCKS_MAX);
+  EXPECT_EQ(r.blocks_rendered, render_one::RENDER_BLOCKS_MAX);
 }
 
 // Only a cut inside the last sample's data may load (the demo's module ends
@@ -47,8 +47,8 @@ TEST(HostileDemoModule, CutAtEveryByte) {
   size_t first_loading_cut = 0;
   for (size_t kept = 0; kept < file.size(); ++kept) {
     ExactCopy cut(file, kept);
-    xmfuzz::RunReport r = xmfuzz::load_and_render(*p, cut.bytes.get(), cut.size, 1);
-    ASSERT_LE(r.heap_bytes, xmfuzz::memory_bound(kept)) << "cut at " << kept;
+    render_one::RunReport r = render_one::load_and_render(*p, cut.bytes.get(), cut.size, 1);
+    ASSERT_LE(r.heap_bytes, render_one::memory_bound(kept)) << "cut at " << kept;
     if (r.loaded) {
       ASSERT_EQ(r.blocks_rendered, 1u) << "cut at " << kept;
       if (!first_loading_cut) first_loading_cut = kept;
@@ -74,13 +74,13 @@ TEST(HostileDemoModule, RandomBytesChanged) {
     std::vector<uint8_t> bad = file;
     for (int n = count(rng); n > 0; --n) bad[position(rng)] = static_cast<uint8_t>(value(rng));
     ExactCopy copy(bad, bad.size());
-    xmfuzz::RunReport r = xmfuzz::load_and_render(*p, copy.bytes.get(), copy.size, one_second);
+    render_one::RunReport r = render_one::load_and_render(*p, copy.bytes.get(), copy.size, one_second);
     if (r.loaded) {
       ++loaded;
     } else {
       ASSERT_NE(r.why.text[0], '\0') << "round " << round;
     }
-    ASSERT_LE(r.heap_bytes, xmfuzz::memory_bound(bad.size())) << "round " << round;
+    ASSERT_LE(r.heap_bytes, render_one::memory_bound(bad.size())) << "round " << round;
   }
   EXPECT_GT(loaded, 0);  // most changes hit sample data, which any value leaves loadable
 }

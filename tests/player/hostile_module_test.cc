@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/render_one.h"
+#include "tools/render_one/render_one.h"
 #include "tools/xm_writer/xm_writer.h"
 
 namespace {
@@ -63,7 +63,7 @@ struct Case {
 };
 
 void expect_clean(const Case& c, const std::vector<uint8_t>& file, xm::Player& p) {
-  xmfuzz::RunReport r = xmfuzz::load_and_render(p, file.data(), file.size());
+  render_one::RunReport r = render_one::load_and_render(p, file.data(), file.size());
   if (c.loads != EITHER) {
     EXPECT_EQ(r.loaded, c.loads == 1) << c.name << ": " << r.why.text;
   }
@@ -76,7 +76,7 @@ void expect_clean(const Case& c, const std::vector<uint8_t>& file, xm::Player& p
     EXPECT_NE(r.why.failure, xm::LOAD_OK) << c.name;
     EXPECT_NE(r.why.text[0], '\0') << c.name;
   }
-  EXPECT_LE(r.heap_bytes, xmfuzz::memory_bound(file.size())) << c.name;
+  EXPECT_LE(r.heap_bytes, render_one::memory_bound(file.size())) << c.name;
 }
 
 TEST(HostileModule, HeaderFieldsAtTheirExtremes) {

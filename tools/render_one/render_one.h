@@ -8,7 +8,7 @@
 #include "player/loader/loader.h"
 #include "player/output/player_state.h"
 
-namespace xmfuzz {
+namespace render_one {
 
 // Long enough to pass through every row of a small module (24 rows at speed
 // 6 and 125 BPM); a song that does not end by then is cut off. Rendering is
@@ -54,4 +54,4 @@ RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count
 RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count, PlayChoice how);
 uint32_t render_loaded(xm::Player& p, uint32_t blocks_max, PlayChoice how);
 
-}  // namespace xmfuzz
+}  // namespace render_one

@@ -1,11 +1,11 @@
 // Load and offline render of one untrusted module.
-#include "fuzz/render_one.h"
+#include "tools/render_one/render_one.h"
 
 #include "platform/services/heap.h"
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
 
-namespace xmfuzz {
+namespace render_one {
 
 PlayChoice play_choice(const uint8_t* bytes, size_t byte_count) {
   PlayChoice how{};
@@ -67,4 +67,4 @@ RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count
   return r;
 }
 
-}  // namespace xmfuzz
+}  // namespace render_one
