@@ -466,12 +466,13 @@ class Keys(unittest.TestCase):
         t.wait_for(r"vol 22")
         t.key(b"+++++")
         t.wait_for(r"vol 25")
+        # Each order lasts 7.68 s; the clock shows where in the song the jump lands.
         t.key(b"\x1b[C")
-        t.wait_for(r"order 01/04  row 0")
+        t.wait_for(r"order 01/04  row 0\d  0:0[78] / 0:30")
         t.key(b"\x1b[C\x1b[C")
-        t.wait_for(r"order 03/04  row 0")
+        t.wait_for(r"order 03/04  row 0\d  0:2[34] / 0:30")
         t.key(b"\x1b[D")
-        t.wait_for(r"order 02/04")
+        t.wait_for(r"order 02/04  row 0\d  0:1[56] / 0:30")
         t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
 
@@ -511,7 +512,7 @@ class Keys(unittest.TestCase):
 
     def test_escape_quits_and_start_order(self):
         t = Terminal("--start-order", "2", "--volume", "7", "--loop", song("long.xm"))
-        t.wait_for(r"order 02/04  row \d\d  \d:\d\d / 0:15  loop  vol 7 ")
+        t.wait_for(r"order 02/04  row \d\d  0:(1[5-9]|2\d) / 0:30  loop  vol 7 ")
         t.key(b"\x1b")
         self.assertEqual(t.exit_status(), 0)
 

@@ -13,6 +13,7 @@
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
+#include "tools/xmplay/song_position.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/stop_signals.h"
 #include "tools/xmplay/terminal.h"
@@ -88,7 +89,10 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
     player.resume();
   }
   SongLength length = measured.get();
-  state.song_ms = ending_problem(length).empty() ? length.frames * 1000 / FRAMES_PER_SECOND : 0;
+  SongPosition position(song.render.get(), options.start_order);
+  uint64_t start_ms = position.update(options.start_order, 0);
+  // The clock counts from the song's start, also when playing starts later.
+  state.song_ms = ending_problem(length).empty() ? start_ms + length.frames * 1000 / FRAMES_PER_SECOND : 0;
 
   std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
                                                std::to_string(file_count) + ")"
@@ -123,6 +127,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
       break;
     }
     read_player(player, state);
+    state.position_ms = position.update(state.order, state.elapsed_ms);
     switch (key) {
       case Key::pause:
         state.paused = !state.paused;
@@ -144,6 +149,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
           jump_target = from > 0 ? from - 1 : 0;
         }
         player.jump_to_order(jump_target);
+        position.jumped(jump_target);
         last_jump = Clock::now();
         break;
       }
@@ -157,7 +163,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
     if (state.elapsed_ms != 0) heard_something = true;
     bool over_by_clock = !state.paused && Clock::now() - started > std::chrono::milliseconds(state.song_ms + 3000);
     if (!options.loop_forever && state.elapsed_ms == 0 && (heard_something || over_by_clock)) break;
-    if (stop_at_pass_end && state.elapsed_ms >= state.song_ms) break;
+    if (stop_at_pass_end && state.position_ms >= state.song_ms) break;
 
     if (session.interactive) {
       if (terminal_resumed()) shown.clear();  // after Ctrl-Z and fg, draw the line again

@@ -21,7 +21,7 @@ std::string position_text(const PlayState& s) {
 }
 
 std::string time_text(const PlayState& s) {
-  std::string t = format_clock(s.elapsed_ms);
+  std::string t = format_clock(s.position_ms);
   if (s.song_ms > 0) t += " / " + format_clock(s.song_ms);
   return t;
 }

@@ -12,8 +12,9 @@ struct PlayState {
   uint32_t order = 0;        // order position being heard, 0-based
   uint32_t song_length = 0;  // order positions
   uint32_t row = 0;
-  uint64_t elapsed_ms = 0;
-  uint64_t song_ms = 0;      // one play of the song; 0 when it never ends
+  uint64_t elapsed_ms = 0;   // the player's, since the start
+  uint64_t position_ms = 0;  // in the song, moved by jumps
+  uint64_t song_ms = 0;      // one pass of the song; 0 when unknown
   uint32_t volume = 25;      // 0..25
   uint32_t left_level = 0;   // mean absolute sample value, 0..32767
   uint32_t right_level = 0;
