@@ -1,5 +1,6 @@
 // Instruments: their headers, the sample headers with the loop fix-ups, and
 // the sample data decoded in each sample's own block.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -68,15 +69,23 @@ bool read_sample_header(Loader& ld, uint32_t header_bytes, SampleHeader& h) {
   return true;
 }
 
+constexpr const char* CUT_IN_INSTRUMENT = "cut short inside instrument %u; the rest is silent";
+constexpr const char* CUT_IN_SAMPLE = "cut short inside instrument %u, sample %u; the rest is silent";
+
 // Checks a sample against the limit and the file before its block is taken.
-bool check_sample(Loader& ld, const SampleHeader& h, uint64_t data_at, uint32_t ins, uint32_t k) {
+// A sample whose data would begin at the end of the file is a cut: it and
+// the instrument's later samples stay empty (*absent).
+bool check_sample(Loader& ld, const SampleHeader& h, uint64_t data_at, uint32_t ins, uint32_t k, bool* absent) {
+  *absent = false;
   if (h.length >= MAX_SAMPLE_FRAMES)
     return fail(ld, LOAD_SAMPLE_TOO_LONG, "instrument %u, sample %u: %u frames (must be below 4194304)", ins, k,
                 h.length);
   uint64_t bytes = file_data_bytes(h);
   if (bytes == 0) return true;
-  if (data_at >= ld.src.data_size)
-    return fail(ld, LOAD_CUT_SHORT, "instrument %u, sample %u: the file ends before its data", ins, k);
+  if (data_at >= ld.src.data_size) {
+    *absent = true;
+    return cut_here(ld, CUT_IN_SAMPLE, ins, k);
+  }
   uint64_t present = ld.src.data_size - data_at;
   if (present > bytes) present = bytes;
   if (present > ld.sample_data_budget)
@@ -102,42 +111,60 @@ Sample* allocate_sample(Loader& ld, const SampleHeader& h) {
   return s;
 }
 
-// Data that comes up short is fine here: the checks before allocation leave
-// only the sample in which the source ends, and its missing bytes stay 0.
+// Data that comes up short is a cut: the checks before allocation leave
+// only the sample in which the source ends, and its missing bytes stay 0
+// (zero deltas: the rest holds the last value decoded). A 4-bit sample cut
+// inside its delta table has nothing to decode and stays empty (false).
 bool load_sample_data(Loader& ld, Sample& s, uint32_t ins, uint32_t k) {
+  uint32_t wanted = 0, got = 0;
   if (s.packing == PACKING_4BIT) {
     int8_t table[16] = {};
-    if (!read_all(ld, table, sizeof table))
-      return fail(ld, LOAD_CUT_SHORT, "instrument %u, sample %u: cut short inside the delta table", ins, k);
+    if (!read_all(ld, table, sizeof table)) {
+      cut_here(ld, CUT_IN_SAMPLE, ins, k);
+      return false;
+    }
     auto* block = reinterpret_cast<uint8_t*>(s.data);
-    source_read(ld.src, block + packed_4bit_offset(s.length), packed_4bit_bytes(s.length));
+    wanted = packed_4bit_bytes(s.length);
+    got = source_read(ld.src, block + packed_4bit_offset(s.length), wanted);
     decode_4bit(s.data, s.length, table);
   } else if (s.is_16bit) {
-    source_read(ld.src, s.data, s.length * 2);
+    wanted = s.length * 2;
+    got = source_read(ld.src, s.data, wanted);
     decode_16bit(s.data, s.length);
   } else {
-    source_read(ld.src, s.data, s.length);
+    wanted = s.length;
+    got = source_read(ld.src, s.data, wanted);
     decode_8bit(s.data, s.length);
   }
   set_loop_guard(s);
+  if (got < wanted) cut_here(ld, CUT_IN_SAMPLE, ins, k);
   return true;
 }
 
 bool load_samples(Loader& ld, Instrument& in, uint32_t ins, uint32_t count, uint32_t header_bytes) {
   SampleHeader headers[SAMPLES_PER_INSTRUMENT];
+  // Cut inside the headers: no sample of the instrument is known whole.
   for (uint32_t k = 0; k < count; ++k)
-    if (!read_sample_header(ld, header_bytes, headers[k]))
-      return fail(ld, LOAD_CUT_SHORT, "instrument %u: cut short inside the sample headers", ins);
+    if (!read_sample_header(ld, header_bytes, headers[k])) return cut_here(ld, CUT_IN_INSTRUMENT, ins);
 
   uint64_t data_at = ld.src.read_position;  // the data follow the last header, sample after sample
   for (uint32_t k = 0; k < count; ++k) {
-    if (!check_sample(ld, headers[k], data_at, ins, k + 1)) return false;
+    bool absent = false;
+    if (!check_sample(ld, headers[k], data_at, ins, k + 1, &absent)) return false;
+    if (absent) {
+      count = k;
+      break;
+    }
     data_at += file_data_bytes(headers[k]);
     in.samples[k] = allocate_sample(ld, headers[k]);
     if (!in.samples[k]) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in instrument %u, sample %u", ins, k + 1);
   }
-  for (uint32_t k = 0; k < count; ++k)
-    if (!load_sample_data(ld, *in.samples[k], ins, k + 1)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (!load_sample_data(ld, *in.samples[k], ins, k + 1)) {
+      std::fill(in.samples + k, in.samples + count, nullptr);
+      break;
+    }
+  }
   return true;
 }
 
@@ -148,7 +175,7 @@ bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
   uint32_t sample_count = head[27];
   // Without samples the header may end after 29 bytes, and so may the file.
   if (got < INSTRUMENT_HEAD_BYTES && !(got >= INSTRUMENT_HEAD_MINIMUM && sample_count == 0))
-    return fail(ld, LOAD_CUT_SHORT, "cut short inside instrument %u", ins);
+    return cut_here(ld, CUT_IN_INSTRUMENT, ins);
 
   uint32_t header_size = le32(head);
   uint32_t sample_header_bytes = le32(head + 29);
@@ -160,7 +187,10 @@ bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
     if (sample_count > SAMPLES_PER_INSTRUMENT)
       return fail(ld, LOAD_TOO_MANY_SAMPLES, "instrument %u: %u samples (must be at most 16)", ins, sample_count);
     auto* fields = reinterpret_cast<uint8_t*>(&in) + offsetof(Instrument, sample_map);
-    if (!read_all(ld, fields, INSTRUMENT_FIELDS)) return fail(ld, LOAD_CUT_SHORT, "cut short inside instrument %u", ins);
+    if (!read_all(ld, fields, INSTRUMENT_FIELDS)) {
+      std::memset(fields, 0, INSTRUMENT_FIELDS);  // what was read of them is not a whole instrument
+      return cut_here(ld, CUT_IN_INSTRUMENT, ins);
+    }
     remaining -= INSTRUMENT_FIELDS;
   }
   // Over the reserved bytes, or back when the header is shorter than what was read.
@@ -175,8 +205,10 @@ bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
 
 }  // namespace
 
+// A source that ends among the instruments leaves the rest of them empty
+// (zero from the song heap): silent, while everything read before plays.
 bool load_instruments(Loader& ld) {
-  for (uint32_t k = 0; k < ld.instrument_limit; ++k)
+  for (uint32_t k = 0; k < ld.instrument_limit && !ld.cut_short; ++k)
     if (!load_instrument(ld, ld.m.instruments[k], k + 1)) return false;
   return true;
 }

@@ -16,10 +16,16 @@ struct Loader {
   uint32_t highest_pattern;      // largest pattern number among the played orders
   uint32_t instrument_limit;     // low byte of the instrument count
   uint32_t sample_data_budget;   // file bytes that sample data may still take
+  bool cut_short;                // the source ended among the instruments: the rest stays empty
 };
 
 // Records the failure in *why and returns false, so that a step can `return fail(...)`.
 bool fail(Loader& ld, LoadFailure failure, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Records that the source ended among the instruments or samples (the first
+// such cut is the load's warning) and returns true: the load goes on with
+// what it has, and whatever was not read stays empty.
+bool cut_here(Loader& ld, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // True when all byte_count bytes arrived.
 inline bool read_all(Loader& ld, void* dest, uint32_t byte_count) {

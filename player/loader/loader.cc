@@ -2,6 +2,7 @@
 // patterns and instruments, then patterns and instruments in file order.
 #include <bit>
 #include <cstddef>
+#include <cctype>
 #include <cstring>
 
 #include "player/loader/load_steps.h"
@@ -20,6 +21,35 @@ static_assert(MODULE_HEADER_FIELDS == 272, "Module fields must mirror header byt
 
 constexpr uint32_t PATTERN_HEADER_BYTES = 9;
 constexpr uint32_t TITLE_CHARACTERS = 20;
+
+// The ID text, compared as other players do: some trackers write it in
+// another case. A few other formats are named, since a user may well try one.
+bool check_signature(Loader& ld, const uint8_t* head, uint32_t got) {
+  static const char SIGNATURE[] = "Extended Module: ";
+  constexpr uint32_t SIGNATURE_BYTES = sizeof SIGNATURE - 1;
+  if (got >= SIGNATURE_BYTES) {
+    uint32_t k = 0;
+    while (k < SIGNATURE_BYTES && std::tolower(head[k]) == std::tolower(static_cast<uint8_t>(SIGNATURE[k]))) ++k;
+    if (k == SIGNATURE_BYTES) return true;
+  }
+  if (got == 0) return fail(ld, LOAD_NOT_XM, "not an XM module (it is empty)");
+  if (got >= 48 && std::memcmp(head + 44, "SCRM", 4) == 0)
+    return fail(ld, LOAD_NOT_XM, "an S3M module (Scream Tracker 3), not an XM module");
+  if (got >= 4 && std::memcmp(head, "IMPM", 4) == 0)
+    return fail(ld, LOAD_NOT_XM, "an IT module (Impulse Tracker), not an XM module");
+  return fail(ld, LOAD_NOT_XM, "not an XM module (it does not begin with \"Extended Module: \")");
+}
+
+// Why the source did not open, in the words of its kind.
+bool open_failure(Loader& ld) {
+  if (ld.src.ops == &FILE_SOURCE) {
+    if (ld.src.open_error != 0)
+      return fail(ld, LOAD_NO_SOURCE, "cannot open the file: %s", std::strerror(ld.src.open_error));
+    return fail(ld, LOAD_NO_SOURCE, "cannot open the file");
+  }
+  if (ld.src.ops == &RESOURCE_SOURCE) return fail(ld, LOAD_NO_SOURCE, "no such resource");
+  return fail(ld, LOAD_NO_SOURCE, "no module data (a null address)");
+}
 
 size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / alignment * alignment; }
 
@@ -53,9 +83,11 @@ bool allocate_song_block(Loader& ld) {
 
 bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   Module& m = ld.m;
-  uint8_t head[64];
+  uint8_t head[64] = {};
   auto* fields = reinterpret_cast<uint8_t*>(&m) + offsetof(Module, song_length);
-  if (!read_all(ld, head, sizeof head) || !read_all(ld, fields, MODULE_HEADER_FIELDS))
+  uint32_t got = source_read(ld.src, head, sizeof head);
+  if (!check_signature(ld, head, got)) return false;
+  if (got < sizeof head || !read_all(ld, fields, MODULE_HEADER_FIELDS))
     return fail(ld, LOAD_CUT_SHORT, "cut short inside the module header");
   // Only the header size decides where the patterns start; the order table is always 256 bytes.
   source_seek(ld.src, static_cast<int32_t>(60 + le32(head + 60)), false);
@@ -90,9 +122,9 @@ uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& sr
   module_clear(m);
   std::memset(song_title, 0, SONG_TITLE_BYTES);
   if (why) *why = LoadError{LOAD_OK, "", ""};
-  Loader ld{m, src, song_heap, why, 0, 0, 0, 0};
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false};
 
-  if (!source_open(src)) return fail(ld, LOAD_NO_SOURCE, "cannot open the song source");
+  if (!source_open(src)) return open_failure(ld);
   ld.sample_data_budget = src.data_size;
   if (!load_header(ld, song_title) || !allocate_song_block(ld)) return 0;
 

@@ -3,9 +3,10 @@
 // instruments with their decoded samples, and the zeroed channels and voices.
 //
 // Every read of header or pattern data must deliver all its bytes, or the load
-// fails. Only the sample in which the source ends may come up short: its
-// missing bytes stay 0 and act as zero deltas; a sample whose data would begin
-// at or beyond the end fails the load.
+// fails. A source that ends among the instruments or samples is a cut the
+// load lives with: the sample in which it ends keeps its missing bytes 0
+// (zero deltas), every instrument and sample not read whole stays empty and
+// silent, and the first such cut is the load's warning.
 //
 // Memory: declared sizes are checked against what the source can still
 // deliver before anything is allocated for them, and sample data may not use
@@ -30,7 +31,8 @@ namespace xm {
 enum LoadFailure : uint8_t {
   LOAD_OK = 0,
   LOAD_NO_SOURCE,               // the file cannot be opened or the resource does not exist
-  LOAD_CUT_SHORT,               // the source ends inside header, pattern or table data
+  LOAD_NOT_XM,                  // the data do not begin with "Extended Module: "
+  LOAD_CUT_SHORT,               // the source ends inside the module header or the patterns
   LOAD_NO_PATTERNS,             // the file's pattern count is 0
   LOAD_BAD_SONG_LENGTH,         // song length 0 or above 256
   LOAD_BAD_CHANNEL_COUNT,       // channel count's low byte 0 or above 64

@@ -30,12 +30,16 @@ bool load_stored_pattern(Loader& ld, uint32_t number) {
   Module& m = ld.m;
   Pattern& pattern = m.patterns[number];
   uint8_t head[9];
-  if (!read_all(ld, head, sizeof head)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
+  // Where the header was read, so that a damaged one can be found in the file.
+  uint32_t header_at = ld.src.read_position;
+  if (!read_all(ld, head, sizeof head))
+    return fail(ld, LOAD_CUT_SHORT, "cut short inside the header of pattern %u (at byte %u)", number, header_at);
   pattern.row_count = le16(head + 5);
   pattern.packed_size = le16(head + 7);
   if (pattern.packed_size == 0) return true;  // no data follows; cells stay null
   if (pattern.row_count == 0 || pattern.row_count > MAX_ROWS)
-    return fail(ld, LOAD_BAD_ROW_COUNT, "pattern %u has %u rows (must be 1..256)", number, pattern.row_count);
+    return fail(ld, LOAD_BAD_ROW_COUNT, "pattern %u has %u rows (must be 1..256; header at byte %u)", number,
+                pattern.row_count, header_at);
 
   // Every cell takes at least one byte, whatever the packed size claims.
   uint32_t cell_count = pattern.row_count * m.channel_count;

@@ -3,6 +3,7 @@
 // to the last 8 KB boundary of the range straight into the destination, then
 // caches the block holding the tail (even when nothing of it is wanted yet).
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "player/source/source.h"
@@ -13,7 +14,9 @@ namespace {
 constexpr uint64_t BLOCK_MASK = ~uint64_t{FILE_CACHE_BYTES - 1};
 
 bool file_open(SongSource& src) {
+  errno = 0;
   src.file = platform::file_open_read(reinterpret_cast<const char*>(src.source_base));
+  if (src.file == platform::INVALID_FILE) src.open_error = errno;
   src.source_size = 0xFFFFFFFFu;
   src.source_base = FILE_CACHE_EMPTY;
   src.cache_bytes = 0;

@@ -10,6 +10,7 @@ void source_prepare(SongSource& src, const void* source, uint32_t size, uint32_t
   src.data_size = 0;
   src.cache_bytes = 0;
   src.file = platform::INVALID_FILE;
+  src.open_error = 0;
   if (flags & SRC_MEMORY) {
     src.ops = &MEMORY_SOURCE;
   } else if (flags & SRC_FILE) {

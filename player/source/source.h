@@ -45,6 +45,7 @@ struct SongSource {
   uint32_t data_size;
   uint32_t cache_bytes;  // file bytes held in file_cache; fewer at the file's end
   platform::FileHandle file;
+  int open_error;  // file kind: the system's error number when the open failed, else 0
   const SourceOps* ops;
   alignas(64) uint8_t file_cache[FILE_CACHE_BYTES];
 };

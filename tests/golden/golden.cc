@@ -2,6 +2,7 @@
 #include "tests/golden/golden.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,9 @@ bool module_bytes(const std::string& subject, std::vector<uint8_t>& bytes) {
   for (const auto& [name, song] : xmfuzz::seed_songs()) {
     if (subject.substr(5) == name) {
       bytes = xmw::write(song);
+      // Some seeds carry the fuzzer's play choice in their first bytes; the
+      // song itself has the usual ID text, which the loader checks.
+      std::memcpy(bytes.data(), "Ext", 3);
       return true;
     }
   }

@@ -34,6 +34,18 @@ TEST_F(PlayerApiTest, ReadOutsAreEmptyWhenNothingPlays) {
   expect_idle("after a second stop");
 }
 
+// A module cut short after its patterns plays, and says what it lacks
+// until the next play.
+TEST_F(PlayerApiTest, DamagedModulePlaysWithAWarning) {
+  std::vector<uint8_t> whole = tone_song({});
+  std::vector<uint8_t> cut(whole.begin(), whole.end() - 30);
+  ASSERT_NE(play(cut), nullptr) << player_last_error();
+  EXPECT_STRNE(player_last_warning(), "");
+  EXPECT_NE(std::strstr(player_last_warning(), "cut short inside instrument 1"), nullptr) << player_last_warning();
+  ASSERT_NE(play(whole), nullptr) << player_last_error();
+  EXPECT_STREQ(player_last_warning(), "");
+}
+
 TEST_F(PlayerApiTest, NullSourceOnlyStops) {
   std::vector<uint8_t> song = tone_song({});
   ASSERT_NE(play(song), nullptr) << player_last_error();

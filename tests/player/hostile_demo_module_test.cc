@@ -37,9 +37,9 @@ TEST(HostileDemoModule, PlaysWhole) {
   EXPECT_EQ(r.blocks_rendered, render_one::RENDER_BLOCKS_MAX);
 }
 
-// Only a cut inside the last sample's data may load (the demo's module ends
-// with instruments without samples, so none does there); what loads plays one
-// block, the rest fails as cut short.
+// A cut after the patterns loads, with what is missing silent; what loads
+// plays one block, the rest fails as cut short (or, shorter than the ID
+// text, as not a module at all).
 TEST(HostileDemoModule, CutAtEveryByte) {
   std::vector<uint8_t> file = demo_module();
   ASSERT_GT(file.size(), 336u);
@@ -54,7 +54,8 @@ TEST(HostileDemoModule, CutAtEveryByte) {
       if (!first_loading_cut) first_loading_cut = kept;
     } else {
       ASSERT_EQ(first_loading_cut, 0u) << "cut at " << kept << " fails after a shorter cut loaded: " << r.why.text;
-      ASSERT_EQ(r.why.failure, xm::LOAD_CUT_SHORT) << "cut at " << kept << ": " << r.why.text;
+      ASSERT_EQ(r.why.failure, kept < 17 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT)
+          << "cut at " << kept << ": " << r.why.text;
     }
   }
 }

@@ -106,7 +106,8 @@ TEST(HostileModule, HeaderFieldsAtTheirExtremes) {
        [](xmw::Song& s) { s.orders.assign(256, 255); }, 1, {}},
       {"instrument count 0", [](xmw::Song& s) { s.instrument_count = 0; }, 1, {}},
       {"instrument count 0x100: low byte 0", [](xmw::Song& s) { s.instrument_count = 0x100; }, 1, {}},
-      {"instrument count 255", [](xmw::Song& s) { s.instrument_count = 255; }, 0, xm::LOAD_CUT_SHORT},
+      // 254 of them missing: empty and silent.
+      {"instrument count 255", [](xmw::Song& s) { s.instrument_count = 255; }, 1, {}},
       {"16 samples", [](xmw::Song& s) { s.instruments[0].samples.resize(16, first_sample(s)); }, 1, {}},
       {"17 samples", [](xmw::Song& s) { s.instruments[0].samples.resize(17, first_sample(s)); }, 0,
        xm::LOAD_TOO_MANY_SAMPLES},

@@ -18,7 +18,9 @@ void put32(std::vector<uint8_t>& file, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-TEST(LoaderCut, EveryCutLoadsOnlyInsideTheLastSample) {
+// Cut inside the header or the patterns the load fails; cut anywhere later
+// it loads with a warning, whatever was read whole kept as it is.
+TEST(LoaderCut, EveryCutAfterThePatternsLoads) {
   xmw::Song song = rich_song();
   std::vector<uint8_t> file = xmw::write(song);
   LoadedSong full;
@@ -26,14 +28,25 @@ TEST(LoaderCut, EveryCutLoadsOnlyInsideTheLastSample) {
   const xm::Sample& whole = *full.m.instruments[2].samples[0];
   size_t last_data_bytes = 2 * whole.length;
   size_t last_data_at = file.size() - last_data_bytes;
+  xmw::Song patterns_only = song;
+  patterns_only.instruments.clear();
+  size_t instruments_at = xmw::write(patterns_only).size();
 
   LoadedSong cut;
   for (size_t kept = 0; kept <= file.size(); ++kept) {
-    uint32_t want = kept > last_data_at ? 1 : 0;
+    uint32_t want = kept >= instruments_at ? 1 : 0;
     ASSERT_EQ(cut.load(file, kept), want) << "cut at " << kept << ": " << cut.error.text;
     ASSERT_LE(cut.heap_used(), memory_bound(kept)) << "cut at " << kept;
     if (!want) {
-      ASSERT_EQ(cut.error.failure, xm::LOAD_CUT_SHORT) << "cut at " << kept << ": " << cut.error.text;
+      // Too short for the ID text, it is not taken for a module at all.
+      ASSERT_EQ(cut.error.failure, kept < 17 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT)
+          << "cut at " << kept << ": " << cut.error.text;
+      continue;
+    }
+    ASSERT_EQ(cut.error.warning[0] != '\0', kept < file.size()) << "cut at " << kept;
+    if (kept <= last_data_at) {
+      // Nothing of the last instrument's sample arrived.
+      ASSERT_EQ(cut.m.instruments[2].samples[0], nullptr) << "cut at " << kept;
       continue;
     }
     // Everything before the cut as in the whole file; the cut sample keeps its length.
@@ -148,7 +161,7 @@ TEST(LoaderMemory, DeclaredSizesStayInProportionToTheFile) {
          s.instruments.emplace_back().samples.assign(16, big);
          return xmw::write(s);
        },
-       0, xm::LOAD_CUT_SHORT},
+       1, xm::LOAD_OK},  // all 16 empty: the file ends before their data
       {"sample data loaded again by later instruments", sample_data_reused, 0, xm::LOAD_DATA_REUSED},
       {"largest constant part", largest_constant_part, 1, xm::LOAD_OK},
       {"instruments re-read", instruments_reread, 1, xm::LOAD_OK},

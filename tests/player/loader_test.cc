@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "player/sequencer/channel.h"
 #include "player/voice/voice.h"
@@ -50,9 +52,9 @@ TEST(LoaderFailures, EachRuleFailsWithItsReason) {
       {"channels 0x100: low byte 0", [](Song& s) { s.channels = 0x100; }, xm::LOAD_BAD_CHANNEL_COUNT,
        "channel count 0 (must be 1..64)"},
       {"rows 0 with data", [](Song& s) { s.patterns[0].rows = 0; }, xm::LOAD_BAD_ROW_COUNT,
-       "pattern 0 has 0 rows (must be 1..256)"},
+       "pattern 0 has 0 rows (must be 1..256; header at byte 336)"},
       {"rows 257", [](Song& s) { s.patterns[0].rows = 257; }, xm::LOAD_BAD_ROW_COUNT,
-       "pattern 0 has 257 rows (must be 1..256)"},
+       "pattern 0 has 257 rows (must be 1..256; header at byte 336)"},
       {"sample header size 41", [](Song& s) { s.instruments[0].sample_header_size = 41; },
        xm::LOAD_BAD_SAMPLE_HEADER_SIZE, "instrument 1: sample header size 41 (must be at most 40)"},
       {"17 samples", [](Song& s) { s.instruments[0].samples.resize(17, s.instruments[0].samples[0]); },
@@ -72,12 +74,6 @@ TEST(LoaderFailures, EachRuleFailsWithItsReason) {
          s.pattern_count = 3;
        },
        xm::LOAD_CUT_SHORT, "cut short: no room for the headers of 3 patterns"},
-      {"second pattern header missing",
-       [](Song& s) {
-         s.instruments.clear();
-         s.pattern_count = 2;
-       },
-       xm::LOAD_CUT_SHORT, "cut short inside pattern 1"},
       {"cells beyond the end",
        [](Song& s) {
          s.instruments.clear();
@@ -91,18 +87,6 @@ TEST(LoaderFailures, EachRuleFailsWithItsReason) {
          s.patterns[0].raw_data->push_back(1);  // a note, then nothing
        },
        xm::LOAD_CUT_SHORT, "cut short inside pattern 0"},
-      {"sample headers cut short", [](Song& s) { s.instruments[0].sample_count = 2; }, xm::LOAD_CUT_SHORT,
-       "instrument 1: cut short inside the sample headers"},
-      {"second instrument missing", [](Song& s) { s.instrument_count = 2; }, xm::LOAD_CUT_SHORT,
-       "cut short inside instrument 2"},
-      {"sample data would begin at the end",
-       [](Song& s) {
-         xmw::Sample& smp = s.instruments[0].samples[0];
-         smp.raw_data = std::vector<uint8_t>(8, 1);
-         s.instruments[0].samples.push_back(smp);
-         s.instruments[0].samples[1].raw_data = std::vector<uint8_t>();
-       },
-       xm::LOAD_CUT_SHORT, "instrument 1, sample 2: the file ends before its data"},
   };
   for (const auto& c : cases) {
     Song song = base_song();
@@ -113,6 +97,78 @@ TEST(LoaderFailures, EachRuleFailsWithItsReason) {
     EXPECT_STREQ(loaded.error.text, c.text) << c.name;
   }
   EXPECT_EQ(LoadedSong().load(xmw::write(base_song())), 1u);
+}
+
+// A damaged pattern header names where it lies in the file: after the
+// 336-byte module header and pattern 0 (9 header bytes and its data).
+TEST(LoaderFailures, DamagedPatternHeaderNamesItsOffset) {
+  Song song = base_song();
+  song.instruments.clear();
+  song.patterns.emplace_back(4, 2).at(1, 1) = {50, 0, 0, 0, 0};
+  size_t second = 336 + 9 + xmw::write_pattern_data(song.patterns[0]).size();
+  std::string at = std::to_string(second);
+
+  Song no_rows = song;
+  no_rows.patterns[1].rows = 0;
+  LoadedSong loaded;
+  EXPECT_EQ(loaded.load(xmw::write(no_rows)), 0u);
+  EXPECT_EQ(loaded.error.text, "pattern 1 has 0 rows (must be 1..256; header at byte " + at + ")");
+
+  for (size_t kept : {size_t{0}, size_t{8}}) {
+    EXPECT_EQ(loaded.load(xmw::write(song), second + kept), 0u) << kept;
+    EXPECT_EQ(loaded.error.failure, xm::LOAD_CUT_SHORT) << kept;
+    EXPECT_EQ(loaded.error.text, "cut short inside the header of pattern 1 (at byte " + at + ")") << kept;
+  }
+}
+
+// Cut after the patterns: the module loads, what was read whole is kept as
+// before, every instrument and sample not read whole is empty, and the first
+// cut is the warning.
+TEST(LoaderDamaged, CutAmongTheInstrumentsLoadsWithAWarning) {
+  Song song = base_song();
+  song.instruments[0].samples.push_back(xmw::Sample::pcm16({100, 200, 300, 400}));
+  xmw::Instrument& second = song.instruments.emplace_back();
+  second.samples = {xmw::Sample::pcm8({9, 9, 9, 9}), xmw::Sample::adpcm4({1, 2}, {0, 1, 1, 0})};
+  std::vector<uint8_t> file = xmw::write(song);
+  Song first_only = song;
+  first_only.instruments.pop_back();
+  size_t second_at = xmw::write(first_only).size();
+  // Instrument 2 on file: 263-byte header, two 40-byte sample headers, 4 data
+  // bytes, a 16-byte table and 2 packed bytes.
+  static const struct {
+    const char* name;
+    size_t kept;  // bytes kept; SIZE_MAX counts back from instrument 2
+    size_t from_second;
+    const char* warning;
+    int samples_1, samples_2;  // samples loaded in instruments 1 and 2
+  } cases[] = {
+      {"whole", SIZE_MAX, 263 + 80 + 4 + 18, "", 2, 2},
+      {"inside instrument 1's second sample", 0, 0, "cut short inside instrument 1, sample 2; the rest is silent", 2, 0},
+      {"right before instrument 2", SIZE_MAX, 0, "cut short inside instrument 2; the rest is silent", 2, 0},
+      {"inside instrument 2's header", SIZE_MAX, 100, "cut short inside instrument 2; the rest is silent", 2, 0},
+      {"inside its sample headers", SIZE_MAX, 263 + 50, "cut short inside instrument 2; the rest is silent", 2, 0},
+      {"before its sample data", SIZE_MAX, 263 + 80, "cut short inside instrument 2, sample 1; the rest is silent", 2,
+       0},
+      {"inside the delta table", SIZE_MAX, 263 + 80 + 4 + 10,
+       "cut short inside instrument 2, sample 2; the rest is silent", 2, 1},
+      {"inside the last sample's data", SIZE_MAX, 263 + 80 + 4 + 17,
+       "cut short inside instrument 2, sample 2; the rest is silent", 2, 2},
+  };
+  for (const auto& c : cases) {
+    size_t kept = c.kept == SIZE_MAX ? second_at + c.from_second : second_at - 3;
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(file, kept), 1u) << c.name << ": " << loaded.error.text;
+    EXPECT_STREQ(loaded.error.warning, c.warning) << c.name;
+    for (int ins = 0; ins < 2; ++ins) {
+      int expected = ins == 0 ? c.samples_1 : c.samples_2;
+      for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(loaded.m.instruments[ins].samples[k] != nullptr, k < expected)
+            << c.name << ": instrument " << ins + 1 << ", sample " << k + 1;
+      }
+    }
+    // The first sample, read whole, is what the whole file holds.
+    EXPECT_EQ(values(*loaded.m.instruments[0].samples[0], 8), scaled({1, 2, 3, 4, 5, 6, 7, 8})) << c.name;
+  }
 }
 
 TEST(LoaderFailures, HeapThatCannotSupplyABlockFailsTheLoad) {
@@ -132,10 +188,44 @@ TEST(LoaderFailures, MissingFileOrResourceFails) {
   LoadedSong file;
   EXPECT_EQ(file.load_from("/nonexistent/song.xm", 0, xm::SRC_FILE), 0u);
   EXPECT_EQ(file.error.failure, xm::LOAD_NO_SOURCE);
-  EXPECT_STREQ(file.error.text, "cannot open the song source");
+  EXPECT_STREQ(file.error.text, "cannot open the file: No such file or directory");
+  EXPECT_EQ(file.load_from("/", 0, xm::SRC_FILE), 0u);
+  EXPECT_STREQ(file.error.text, "cannot open the file: Is a directory");
   LoadedSong resource;
   EXPECT_EQ(resource.load_from("NO SUCH SONG", 0, xm::SRC_RESOURCE), 0u);
   EXPECT_EQ(resource.error.failure, xm::LOAD_NO_SOURCE);
+  EXPECT_STREQ(resource.error.text, "no such resource");
+}
+
+// Other files than XM modules say what they are not, or what they are.
+TEST(LoaderFailures, OtherFilesAreNotTakenForModules) {
+  std::vector<uint8_t> s3m(96, 0);
+  std::memcpy(s3m.data() + 44, "SCRM", 4);
+  std::vector<uint8_t> it(96, 0);
+  std::memcpy(it.data(), "IMPM", 4);
+  std::string text = "This is a text file, not a module. It is long enough to hold a header.\n";
+  std::vector<uint8_t> lower_case = xmw::write(base_song());
+  std::memcpy(lower_case.data(), "extended module: ", 17);
+  static const struct {
+    const char* name;
+    const std::vector<uint8_t>* file;
+    const char* text;
+  } cases[] = {
+      {"S3M", &s3m, "an S3M module (Scream Tracker 3), not an XM module"},
+      {"IT", &it, "an IT module (Impulse Tracker), not an XM module"},
+  };
+  for (const auto& c : cases) {
+    LoadedSong loaded;
+    EXPECT_EQ(loaded.load(*c.file), 0u) << c.name;
+    EXPECT_EQ(loaded.error.failure, xm::LOAD_NOT_XM) << c.name;
+    EXPECT_STREQ(loaded.error.text, c.text) << c.name;
+  }
+  LoadedSong loaded;
+  EXPECT_EQ(loaded.load(std::vector<uint8_t>(text.begin(), text.end())), 0u);
+  EXPECT_STREQ(loaded.error.text, "not an XM module (it does not begin with \"Extended Module: \")");
+  EXPECT_EQ(loaded.load(std::vector<uint8_t>()), 0u);
+  EXPECT_STREQ(loaded.error.text, "not an XM module (it is empty)");
+  EXPECT_EQ(loaded.load(lower_case), 1u) << loaded.error.text;
 }
 
 // A failed open must not leave the previous song's header behind to build on.
@@ -152,13 +242,13 @@ TEST(LoaderInstrumentHeader, ShortHeaderIsAcceptedOnlyWithoutSamples) {
     const char* name;
     int sample_count;
     uint32_t kept;
-    uint32_t result;
+    bool whole;
   } cases[] = {
-      {"no samples, 29 bytes", 0, 29, 1},
-      {"no samples, 31 bytes", 0, 31, 1},
-      {"no samples, 28 bytes", 0, 28, 0},
-      {"samples, 32 bytes", 1, 32, 0},
-      {"samples, 33 bytes", 1, 33, 0},
+      {"no samples, 29 bytes", 0, 29, true},
+      {"no samples, 31 bytes", 0, 31, true},
+      {"no samples, 28 bytes", 0, 28, false},
+      {"samples, 32 bytes", 1, 32, false},
+      {"samples, 33 bytes", 1, 33, false},
   };
   for (const auto& c : cases) {
     Song song = base_song();
@@ -168,10 +258,8 @@ TEST(LoaderInstrumentHeader, ShortHeaderIsAcceptedOnlyWithoutSamples) {
     std::vector<uint8_t> full = xmw::write(song);
     size_t start = xmw::write(base_song()).size();
     LoadedSong loaded;
-    EXPECT_EQ(loaded.load(full, start + c.kept), c.result) << c.name;
-    if (!c.result) {
-      EXPECT_STREQ(loaded.error.text, "cut short inside instrument 2") << c.name;
-    }
+    EXPECT_EQ(loaded.load(full, start + c.kept), 1u) << c.name;
+    EXPECT_STREQ(loaded.error.warning, c.whole ? "" : "cut short inside instrument 2; the rest is silent") << c.name;
   }
 }
 
@@ -515,21 +603,20 @@ TEST(LoaderSamples, ModuleCutInsideItsLastSample) {
   }
 }
 
-TEST(LoaderSamples, FourBitTableCutShortFails) {
+TEST(LoaderSamples, FourBitTableCutShortLeavesTheSampleEmpty) {
   Song song = base_song();
   song.instruments[0].samples = {xmw::Sample::adpcm4({1, 2, 3}, {0, 1, 2, 3})};
   std::vector<uint8_t> file = xmw::write(song);
   size_t table_at = file.size() - 16 - 2;
   static const struct {
     size_t kept;
-    uint32_t result;
-  } cases[] = {{0, 0}, {15, 0}, {16, 1}, {17, 1}};
+    bool loaded;
+  } cases[] = {{0, false}, {15, false}, {16, true}, {17, true}};
   for (const auto& c : cases) {
     LoadedSong loaded;
-    EXPECT_EQ(loaded.load(file, table_at + c.kept), c.result) << c.kept;
-    if (c.kept > 0 && !c.result) {
-      EXPECT_STREQ(loaded.error.text, "instrument 1, sample 1: cut short inside the delta table") << c.kept;
-    }
+    ASSERT_EQ(loaded.load(file, table_at + c.kept), 1u) << c.kept;
+    EXPECT_EQ(loaded.m.instruments[0].samples[0] != nullptr, c.loaded) << c.kept;
+    EXPECT_STREQ(loaded.error.warning, "cut short inside instrument 1, sample 1; the rest is silent") << c.kept;
   }
 }
 

@@ -189,7 +189,7 @@ TEST(RenderApi, OpenFailsWithTheLoadersReason) {
   EXPECT_STREQ(small, "channel");
   EXPECT_EQ(player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, nullptr, 0), nullptr);
   EXPECT_EQ(player_render_open("/no/such/module.xm", 0, SRC_FILE, error, sizeof error), nullptr);
-  EXPECT_STREQ(error, "cannot open the song source");
+  EXPECT_STREQ(error, "cannot open the file: No such file or directory");
 
   // What a failed open leaves behind is safe to use.
   int16_t frame[2];
@@ -203,6 +203,25 @@ TEST(RenderApi, OpenFailsWithTheLoadersReason) {
   player_render_set_volume(nullptr, 3);
   player_render_jump_to_order(nullptr, 1);
   player_render_close(nullptr);
+}
+
+// Cut inside instrument 2: the song plays as if instrument 2 had no
+// samples, and says so.
+TEST(RenderApi, ModuleCutInsideInstrument2PlaysWithTheRestSilent) {
+  xmw::Song song = xmplay_test::tune();
+  song.instruments.push_back(xmplay_test::steady_instrument());
+  song.patterns[1].at(2, 2) = {60, 2};
+  std::vector<uint8_t> file = xmw::write(song);
+  file.resize(file.size() - 100);
+  xmw::Song silent_second = song;
+  silent_second.instruments[1].samples.clear();
+
+  RenderPtr cut = open(file, FLAG_NO_LOOP);
+  RenderPtr reference = open(xmw::write(silent_second), FLAG_NO_LOOP);
+  EXPECT_STREQ(player_render_warning(cut.get()), "cut short inside instrument 2; the rest is silent");
+  EXPECT_STREQ(player_render_warning(reference.get()), "");
+  EXPECT_STREQ(player_render_warning(nullptr), "");
+  EXPECT_EQ(render_in_chunks(cut.get(), 4096, UINT64_MAX), render_in_chunks(reference.get(), 4096, UINT64_MAX));
 }
 
 TEST(RenderApi, InfoVolumeAndStartOrder) {

@@ -1,11 +1,20 @@
 // Load and offline render of one untrusted module.
 #include "tools/render_one/render_one.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "platform/services/heap.h"
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
 
 namespace render_one {
+
+namespace {
+// What the choice bytes hold in a module's ID text.
+constexpr uint8_t CHOICE_BYTES[] = {'E', 'x', 't'};
+}  // namespace
 
 PlayChoice play_choice(const uint8_t* bytes, size_t byte_count) {
   PlayChoice how{};
@@ -25,9 +34,14 @@ RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count, Play
     r.why = xm::LoadError{xm::LOAD_OUT_OF_MEMORY, "the song heap cannot be created", ""};
     return r;
   }
+  // A copy of exactly the input's size (reads past its end still show under
+  // AddressSanitizer) with the bytes that chose how to play put back.
+  std::unique_ptr<uint8_t[]> module(new uint8_t[byte_count > 0 ? byte_count : 1]);
+  if (byte_count > 0) std::memcpy(module.get(), bytes, byte_count);
+  std::memcpy(module.get(), CHOICE_BYTES, std::min(byte_count, sizeof CHOICE_BYTES));
   xm::SongSource src;
   uint32_t size = byte_count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(byte_count);
-  xm::source_prepare(src, bytes, size, xm::SRC_MEMORY);
+  xm::source_prepare(src, module.get(), size, xm::SRC_MEMORY);
   r.loaded = xm::xm_load(p.module, p.song_title, src, p.song_heap, &r.why) != 0;
   xm::source_close(src);
   r.heap_bytes = platform::heap_bytes_used(p.song_heap);
@@ -56,6 +70,8 @@ RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count
   PlayChoice how = play_choice(bytes, byte_count);
   RunReport r = load_only(p, bytes, byte_count, how);
   if (r.loaded) {
+    r.song_length = p.module.song_length;
+    r.pass = xm::measure_pass(p.module);
     uint32_t tick_frames = p.module.samples_per_tick;
     if (tick_frames < FASTEST_EFFECT_TICK_FRAMES) {
       uint64_t blocks = uint64_t{blocks_max} * tick_frames / FASTEST_EFFECT_TICK_FRAMES;

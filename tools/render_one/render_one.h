@@ -7,6 +7,7 @@
 
 #include "player/loader/loader.h"
 #include "player/output/player_state.h"
+#include "player/sequencer/pass_walk.h"
 
 namespace render_one {
 
@@ -24,9 +25,10 @@ constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = 120000 / 255;
 // What the loader may take from the song heap for a source of this size.
 constexpr size_t memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
 
-// The first bytes of a module, its ID text, are not looked at by the loader;
-// the fuzzer uses two of them to choose how the song is played, so that
-// looping songs and jumps requested from outside meet hostile modules too.
+// The first three bytes of a module, the start of its ID text, choose how
+// the song is played, so that looping songs and jumps requested from outside
+// meet hostile modules too; they are put back to "Ext" before the load, so
+// that the loader's check of the ID text passes on them and sees the rest.
 // "Extended Module: " itself chooses neither.
 struct PlayChoice {
   bool loop;           // byte 0 bit 1: play on past the end (else FLAG_NO_LOOP)
@@ -37,13 +39,15 @@ PlayChoice play_choice(const uint8_t* bytes, size_t byte_count);
 
 struct RunReport {
   bool loaded;
+  uint32_t song_length;     // order positions of the loaded song
+  xm::PassLength pass;      // one pass of the loaded song, measured before it plays
   xm::LoadError why;        // why the load failed
   size_t heap_bytes;        // song heap used by the load
   uint32_t blocks_rendered; // BLOCK_FRAMES frames each
 };
 
-// Loads bytes (not copied; read in place) into p and plays them as their
-// PlayChoice says until the song ends or after blocks_max blocks (fewer for a
+// Loads bytes (a copy of exactly their size) into p, measures one pass of the
+// song (bounded work whatever the bytes) and plays it as its PlayChoice says until the song ends or after blocks_max blocks (fewer for a
 // header BPM above 255, see above); closes p again.
 RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count,
                           uint32_t blocks_max = RENDER_BLOCKS_MAX);

@@ -14,8 +14,11 @@ FileHandle file_open_read(const char* path) {
   if (fd < 0) return INVALID_FILE;
   struct stat st;
   // CreateFileA without backup semantics refuses directories; open() would not.
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  bool stat_ok = ::fstat(fd, &st) == 0;
+  if (!stat_ok || S_ISDIR(st.st_mode)) {
+    int why = stat_ok ? EISDIR : errno;
     ::close(fd);
+    errno = why;  // the caller may report it
     return INVALID_FILE;
   }
   return fd;
