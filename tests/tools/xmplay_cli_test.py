@@ -90,7 +90,7 @@ class BadFiles(unittest.TestCase):
         cases = [
             ("missing.xm", "cannot open: No such file or directory"),
             ("no_modules", "is a folder without .xm files"),
-            ("empty.xm", "not an XM module (the file is empty)"),
+            ("empty.xm", "not an XM module (it is empty)"),
             ("text.xm", 'not an XM module (it does not begin with "Extended Module: ")'),
             ("no_channels.xm", "channel count 0 (must be 1..64)"),
             ("no_orders.xm", "song length 0 (must be 1..256)"),
@@ -315,6 +315,21 @@ class Info(unittest.TestCase):
                 self.assertIn("title:        (no title)\n", run("--info", path).stdout.decode())
                 header = run(path).stdout.decode().splitlines()[0]
                 self.assertEqual(header, "Playing %s: (no title), 4 channels, 0:01.920" % path)
+
+
+    def test_a_module_cut_among_its_samples_plays_with_a_warning(self):
+        path = song("cut_in_samples.xm")
+        data = read(ARGS.demo_module)
+        with open(path, "wb") as f:
+            f.write(data[:-100])
+        r = run("--info", path)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertRegex(r.stdout.decode(), r"\nwarning:      cut short inside instrument \d+.*; the rest is silent\n$")
+        t = Terminal(path)
+        t.wait_for(r"order 00/25")
+        t.key(b"q")
+        self.assertEqual(t.exit_status(), 0)
+        self.assertRegex(t.output.decode().splitlines()[1], r"^Warning: cut short inside instrument \d+")
 
 
 class PlayWithoutTerminal(unittest.TestCase):

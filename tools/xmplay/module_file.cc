@@ -1,8 +1,8 @@
-// Module files: signature checked first, read whole within the size bound, loaded through the render interface.
+// Module files: judged by their first bytes, read whole within the size bound,
+// loaded through the render interface.
 #include "tools/xmplay/module_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,20 +13,12 @@ namespace xmplay {
 
 namespace {
 
-// Every XM file opens with these 17 bytes. The loader itself does not look
-// at them, so this is where a WAV or a text file is told apart; their case
-// is not checked, since some trackers wrote it differently.
-constexpr char SIGNATURE[] = "Extended Module: ";
-constexpr size_t SIGNATURE_BYTES = sizeof SIGNATURE - 1;
+// A module's header is longer than this, and the loader tells an XM module
+// from other files (text, S3M, IT) by these first bytes.
+constexpr size_t HEAD_BYTES = 64;
 
 // The interface counts a module's bytes in 32 bits: no larger file loads.
 constexpr uint64_t MAX_MODULE_BYTES = UINT32_MAX;
-
-bool has_signature(const uint8_t (&head)[SIGNATURE_BYTES]) {
-  for (size_t i = 0; i < SIGNATURE_BYTES; ++i)
-    if (std::tolower(head[i]) != std::tolower(static_cast<unsigned char>(SIGNATURE[i]))) return false;
-  return true;
-}
 
 struct FileCloser {
   void operator()(FILE* file) const {
@@ -35,6 +27,16 @@ struct FileCloser {
 };
 
 std::string too_large_text() { return "too large for an XM module (at most 4 GiB - 1 bytes)"; }
+
+// What the loader says of the first bytes alone, when that holds for the
+// whole file: anything but a header cut short, which only says that the
+// rest is still to come.
+std::string judge_head(const uint8_t* head, size_t head_bytes, bool whole_file) {
+  std::string why;
+  RenderHandle render(open_render(head, head_bytes, 0, &why));
+  if (render || (!whole_file && why.rfind("cut short", 0) == 0)) return "";
+  return why;
+}
 
 }  // namespace
 
@@ -58,19 +60,13 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::stri
     return false;
   };
 
-  // The signature first, so that a device or a huge file of something else
-  // is refused after a few bytes.
-  uint8_t head[SIGNATURE_BYTES];
+  // The first bytes are judged at once, so that a device or a huge file of
+  // something else is refused without reading it.
+  uint8_t head[HEAD_BYTES];
   size_t head_bytes = std::fread(head, 1, sizeof head, file.get());
   if (head_bytes < sizeof head && std::ferror(file.get())) return read_error();
-  if (head_bytes == 0) {
-    *why = "not an XM module (the file is empty)";
-    return false;
-  }
-  if (head_bytes < SIGNATURE_BYTES || !has_signature(head)) {
-    *why = "not an XM module (it does not begin with \"Extended Module: \")";
-    return false;
-  }
+  *why = judge_head(head, head_bytes, head_bytes < sizeof head);
+  if (!why->empty()) return false;
   uint64_t file_bytes = 0;
   if (path != "-" && std::filesystem::is_regular_file(path, error)) {
     file_bytes = std::filesystem::file_size(path, error);
@@ -102,10 +98,10 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::stri
   }
 }
 
-PlayerRender* open_render(const std::vector<uint8_t>& bytes, uint32_t flags, std::string* why) {
-  char error[128] = "";
-  PlayerRender* render = player_render_open(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                            SRC_MEMORY | flags, error, sizeof error);
+PlayerRender* open_render(const uint8_t* bytes, size_t byte_count, uint32_t flags, std::string* why) {
+  char error[PLAYER_ERROR_BYTES] = "";
+  PlayerRender* render =
+      player_render_open(bytes, static_cast<uint32_t>(byte_count), SRC_MEMORY | flags, error, sizeof error);
   if (!render) *why = error;
   return render;
 }

@@ -2,7 +2,9 @@
 // loading it for rendering, each failure as one reason text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,17 @@ namespace xmplay {
 // The name errors give the module: its path, or "standard input" for "-".
 std::string module_name(const std::string& path);
 
-// Reads the file ("-": standard input) and checks that it is an XM module.
-// False with *why set when it cannot be read or is not one.
+// Reads the file ("-": standard input), unless its first bytes show that it
+// is no XM module. False with *why set when it cannot be read or is not one.
 bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::string* why);
 
+struct RenderCloser {
+  void operator()(PlayerRender* render) const { player_render_close(render); }
+};
+using RenderHandle = std::unique_ptr<PlayerRender, RenderCloser>;
+
 // A render of the bytes read; null with *why set when the module does not load.
-PlayerRender* open_render(const std::vector<uint8_t>& bytes, uint32_t flags, std::string* why);
+PlayerRender* open_render(const uint8_t* bytes, size_t byte_count, uint32_t flags, std::string* why);
 
 // Prints "xmplay: <name>: <reason>" on standard error.
 void report(const std::string& name, const std::string& reason);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,11 +17,6 @@ namespace xmplay {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_UNPLAYABLE = 1;
 constexpr int EXIT_USAGE = 2;
-
-struct RenderCloser {
-  void operator()(PlayerRender* render) const { player_render_close(render); }
-};
-using RenderHandle = std::unique_ptr<PlayerRender, RenderCloser>;
 
 struct Song {
   std::string path;
