@@ -45,10 +45,14 @@ bool prerotate(const Image& image, uint32_t key, Rotation rotation, const TexelB
       continue;
     }
     if (out->rows.empty()) out->top = static_cast<int32_t>(row - margin);
-    out->rows.push_back(PrerotatedRow{static_cast<int32_t>(first - margin), static_cast<int32_t>(last - first + 1),
+    // Rows are padded with left-out texels to whole groups of eight, so that an unclipped row is blended
+    // by the widest loop alone; the padding leaves its pixels as they are.
+    const int64_t count = last - first + 1, padded = (count + 7) / 8 * 8;
+    out->rows.push_back(PrerotatedRow{static_cast<int32_t>(first - margin), static_cast<int32_t>(padded),
                                       static_cast<uint32_t>(out->texels.size())});
     for (int64_t col = first; col <= last; ++col)
       out->texels.push_back(line[col] >= KEY_TEXEL ? LEFT_OUT : image.pixels[line[col]]);
+    out->texels.insert(out->texels.end(), static_cast<size_t>(padded - count), LEFT_OUT);
   }
   while (!out->rows.empty() && out->rows.back().count == 0) out->rows.pop_back();
   out->rows.shrink_to_fit();

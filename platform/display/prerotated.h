@@ -16,13 +16,13 @@ namespace platform {
 
 struct PrerotatedRow {
   int32_t first = 0;    // the column of the row's first texel, counted from the draw position x
-  int32_t count = 0;    // texels in the row; 0 for a row that shows nothing
+  int32_t count = 0;    // texels in the row, a multiple of 8 (padded with LEFT_OUT); 0 for a row that shows nothing
   uint32_t offset = 0;  // where the row's texels start in Prerotated::texels
 };
 
 struct Prerotated {
   int32_t top = 0;                  // the first row, counted from the draw position y
-  std::vector<PrerotatedRow> rows;  // one per pixel row from `top` on, first to last non-key texel
+  std::vector<PrerotatedRow> rows;  // one per pixel row from `top` on, from its first non-key texel
   std::vector<uint32_t> texels;     // the rows' texels back to back; LEFT_OUT for key texels inside a row
   size_t byte_count() const { return rows.size() * sizeof(PrerotatedRow) + texels.size() * sizeof(uint32_t); }
 };

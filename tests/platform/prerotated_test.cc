@@ -83,7 +83,9 @@ TEST(PreparedRotation, RowsHoldOnlyWhatShowsAndOddTexelsAreRefused) {
   ASSERT_EQ(prepared.rows.size(), 1u);
   EXPECT_EQ(prepared.top, 3);
   EXPECT_EQ(prepared.rows[0].first, 2);
-  EXPECT_EQ(prepared.texels, (std::vector<uint32_t>{0x123456, 0x654321}));
+  EXPECT_EQ(prepared.rows[0].count, 8) << "padded to a group of eight";
+  EXPECT_EQ(prepared.texels, (std::vector<uint32_t>{0x123456, 0x654321, LEFT_OUT, LEFT_OUT, LEFT_OUT, LEFT_OUT,
+                                                    LEFT_OUT, LEFT_OUT}));
 
   texels[0] = 0x01000000;  // not 0x00RRGGBB: it would read as a left-out texel
   EXPECT_FALSE(prerotate(Image{texels.data(), 6, 6}, KEY, rotation_for_degrees(0), nullptr, &prepared));
