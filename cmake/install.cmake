@@ -2,6 +2,10 @@
 # programs - shared and static, each complete on its own (the platform
 # services inside, SDL2 and threads as dependencies), with its headers, a
 # relocatable pkg-config file and a CMake package.
+if(XMAS_PLATFORM STREQUAL "win32")
+  include(${CMAKE_CURRENT_LIST_DIR}/install-windows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 find_package(SDL2 REQUIRED)

@@ -49,9 +49,12 @@ struct DisplayBackend {
 };
 
 const DisplayBackend& sdl2_backend();
+const DisplayBackend& win32_backend();
 const DisplayBackend& headless_backend();
+// The back end of this build's platform: SDL2 on Linux, Win32 on Windows.
+const DisplayBackend& default_display_backend();
 
-// Chooses the back end used from the next platform_init on (SDL2 unless changed).
+// Chooses the back end used from the next platform_init on (the default one unless changed).
 void select_display_backend(const DisplayBackend& backend);
 
 }  // namespace platform

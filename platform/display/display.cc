@@ -53,7 +53,7 @@ void select_display_backend(const DisplayBackend& backend) { chosen_backend = &b
 int platform_init() {
   DisplayState& state = display_state();
   if (state.backend_ready) return 1;
-  state.backend = chosen_backend != nullptr ? chosen_backend : &sdl2_backend();
+  state.backend = chosen_backend != nullptr ? chosen_backend : &default_display_backend();
   state.backend_ready = state.backend->init();
   return state.backend_ready ? 1 : 0;
 }

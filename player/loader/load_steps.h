@@ -2,8 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "player/loader/loader.h"
+
+// MinGW's C99 printf (which the Windows build selects) is checked as gnu_printf there.
+#ifdef __MINGW_PRINTF_FORMAT
+#define XM_PRINTF_STYLE __MINGW_PRINTF_FORMAT
+#else
+#define XM_PRINTF_STYLE printf
+#endif
 
 namespace xm {
 
@@ -20,7 +28,7 @@ struct Loader {
 };
 
 // Records the failure in *why and returns false, so that a step can `return fail(...)`.
-bool fail(Loader& ld, LoadFailure failure, const char* format, ...) __attribute__((format(printf, 3, 4)));
+bool fail(Loader& ld, LoadFailure failure, const char* format, ...) __attribute__((format(XM_PRINTF_STYLE, 3, 4)));
 
 // Records that the source ended among the instruments or samples (the first
 // such cut is the load's warning) and returns true: the load goes on with

@@ -2,8 +2,12 @@
 #include "platform/services/thread.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +38,21 @@ TEST(Thread, SleepLastsAtLeastItsTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
 }
 
+#ifdef _WIN32
+TEST(Thread, PriorityRaiseIsTimeCritical) {
+  int priority = 0;
+  Thread thread{};
+  ASSERT_TRUE(thread_create(
+      thread,
+      [](void* argument) {
+        EXPECT_TRUE(thread_raise_own_priority());
+        *static_cast<int*>(argument) = GetThreadPriority(GetCurrentThread());
+      },
+      &priority));
+  thread_join(thread);
+  EXPECT_EQ(priority, THREAD_PRIORITY_TIME_CRITICAL);
+}
+#else
 TEST(Thread, PriorityRaiseIsRealWhenReported) {
   struct Outcome {
     bool granted;
@@ -55,6 +74,7 @@ TEST(Thread, PriorityRaiseIsRealWhenReported) {
     EXPECT_TRUE(outcome.policy == SCHED_FIFO || outcome.nice_value < 0);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -289,4 +289,6 @@ const DisplayBackend& sdl2_backend() {
   return backend;
 }
 
+const DisplayBackend& default_display_backend() { return sdl2_backend(); }
+
 }  // namespace platform
