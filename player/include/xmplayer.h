@@ -18,9 +18,13 @@
  *  - Text: the title holds at most 20 characters, each 32..127.
  *
  * Building and running against an installed copy
- *  - pkg-config: `cc prog.c $(pkg-config --cflags --libs xmplayer)` (the
- *    player needs SDL2 for the audio device). CMake: find_package(xmplayer)
- *    and the targets xmplayer::xmplayer or xmplayer::xmplayer_static.
+ *  - pkg-config: `cc prog.c $(pkg-config --cflags --libs xmplayer)` for the
+ *    whole player (it needs SDL2 for the audio device), or
+ *    `pkg-config ... xmplayer-render` for a program that only renders
+ *    (xmplayer_render.h, player_version; no SDL2, no audio device). Add
+ *    `--static` to link a static library. CMake: find_package(xmplayer) and
+ *    the targets xmplayer::xmplayer, xmplayer::xmplayer_static,
+ *    xmplayer::xmplayer_render or xmplayer::xmplayer_render_static.
  *  - With the library installed in a prefix outside the system's library
  *    path (say $HOME/opt), tell the program where to find it at run time:
  *    link with `-Wl,-rpath,$HOME/opt/lib`, or run it with

@@ -13,6 +13,8 @@
  *    left then right.
  *  - Failures show in results only; player_render_open can say why. A NULL
  *    render is harmless everywhere: nothing happens and counts are 0.
+ *  - A program that only renders can link the render-only library
+ *    (pkg-config xmplayer-render), which needs no SDL2; see xmplayer.h.
  */
 #ifndef XMPLAYER_RENDER_H
 #define XMPLAYER_RENDER_H

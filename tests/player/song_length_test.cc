@@ -272,3 +272,21 @@ TEST(SongLength, TooLongToMeasure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real song that jumps back, when Debian's heroes-sound-tracks is installed:
+// one pass is 2:45.4, as established players give it.
+TEST(SongLength, Heroes01WhenInstalled) {
+  const char* path = "/usr/share/games/heroes/mod/heroes01.xm";
+  char error[PLAYER_ERROR_BYTES] = "";
+  RenderPtr r(player_render_open(path, 0, SRC_FILE, error, sizeof error));
+  if (!r) GTEST_SKIP() << path << ": " << error;
+  PlayerSongLength len;
+  ASSERT_EQ(player_render_length(r.get(), &len), RENDER_SONG_REPEATS);
+  EXPECT_EQ((len.pass_frames + 2400) / 4800, 1654u) << len.pass_frames << " frames";
+  EXPECT_EQ(len.loop_order, 1u);
+  EXPECT_EQ(len.loop_row, 0u);
+}
+
+}  // namespace

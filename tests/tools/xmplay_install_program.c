@@ -1,7 +1,8 @@
 /* A program of a library user, built against the installed player library:
  * renders the first second of the module named on its command line and
  * prints its title and whether anything sounded. The real-time interface
- * links too: a play without a source only stops and returns NULL. */
+ * links too: a play without a source only stops and returns NULL (not
+ * against the render-only library, built with RENDER_ONLY). */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -10,7 +11,9 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+#ifndef RENDER_ONLY
   if (player_play(NULL, 0, SRC_MEMORY) != NULL) return 3;
+#endif
 
   char error[96];
   PlayerRender* render = player_render_open(argv[1], 0, SRC_FILE | FLAG_NO_LOOP, error, sizeof error);

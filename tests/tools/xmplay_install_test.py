@@ -24,6 +24,7 @@ class Installed(unittest.TestCase):
     def test_files_are_in_place(self):
         for path in ["bin/xmas-demo", "bin/xmplay", "lib/xmplay/xmplay-audio.so", "share/man/man1/xmplay.1", "include/xmplayer.h", "include/xmplayer_render.h",
                      "lib/libxmplayer.a", "lib/libxmplayer.so", "lib/pkgconfig/xmplayer.pc",
+                     "lib/libxmplayer-render.a", "lib/libxmplayer-render.so", "lib/pkgconfig/xmplayer-render.pc",
                      "lib/cmake/xmplayer/xmplayerConfig.cmake"]:
             with self.subTest(path=path):
                 self.assertTrue(os.path.exists(os.path.join(PREFIX, path)))
@@ -47,6 +48,36 @@ class Installed(unittest.TestCase):
         self.assertIn("player_play", names)
         self.assertIn("player_render_frames", names)
         self.assertEqual([n for n in names if not n.startswith("player_")], [])
+
+    def test_render_library_needs_no_sdl(self):
+        library = os.path.join(PREFIX, "lib/libxmplayer-render.so")
+        r = subprocess.run(["readelf", "-d", library], capture_output=True, check=True, text=True)
+        self.assertNotIn("SDL", r.stdout)
+        env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(PREFIX, "lib/pkgconfig"))
+        for static in ([], ["--static"]):
+            flags = subprocess.run(["pkg-config", *static, "--cflags", "--libs", "xmplayer-render"], env=env,
+                                   capture_output=True, check=True, text=True).stdout
+            self.assertNotIn("SDL", flags.upper())
+        version = subprocess.run(["pkg-config", "--modversion", "xmplayer-render"], env=env, capture_output=True,
+                                 check=True, text=True).stdout.strip()
+        with open(os.path.join(PREFIX, "include/xmplayer.h")) as header:
+            text = header.read()
+        parts = [text.split("#define XMPLAYER_VERSION_%s " % p)[1].split()[0] for p in ("MAJOR", "MINOR", "PATCH")]
+        self.assertEqual(version, ".".join(parts))
+        # The test program uses the render interface only.
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "xmplayer-render"], env=env, capture_output=True,
+                               check=True, text=True).stdout.split()
+        program = os.path.join(PREFIX, "render_program")
+        subprocess.run(["cc", "-std=c11", "-Wall", "-Wextra", "-Werror", "-DRENDER_ONLY", *sanitizer_flags(),
+                        ARGS.program, "-o", program, *flags], check=True)
+        r = subprocess.run(["ldd", program], capture_output=True, text=True,
+                           env=dict(os.environ, LD_LIBRARY_PATH=os.path.join(PREFIX, "lib")))
+        self.assertIn("libxmplayer-render", r.stdout)
+        self.assertNotIn("SDL", r.stdout)
+        r = subprocess.run([program, ARGS.demo_module], capture_output=True, text=True,
+                           env=dict(os.environ, LD_LIBRARY_PATH=os.path.join(PREFIX, "lib")))
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(r.stdout, EXPECTED_OUTPUT)
 
     def test_c_program_through_pkg_config(self):
         env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(PREFIX, "lib/pkgconfig"))
