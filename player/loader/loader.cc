@@ -42,6 +42,7 @@ bool check_signature(Loader& ld, const uint8_t* head, uint32_t got) {
 
 // Why the source did not open, in the words of its kind.
 bool open_failure(Loader& ld) {
+  if (ld.src.open_failure) return fail(ld, LOAD_NO_SOURCE, "%s", ld.src.open_failure);
   if (ld.src.ops == &FILE_SOURCE) {
     if (ld.src.open_error != 0)
       return fail(ld, LOAD_NO_SOURCE, "cannot open the file: %s", std::strerror(ld.src.open_error));

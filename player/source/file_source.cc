@@ -2,6 +2,10 @@
 // A read takes what it can from the cached block, reads every whole block up
 // to the last 8 KB boundary of the range straight into the destination, then
 // caches the block holding the tail (even when nothing of it is wanted yet).
+//
+// The file's length is its known size, so that seeks and reads beyond it
+// behave exactly as they do on the same bytes in memory: a module loads the
+// same way from a file as from memory.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,11 +21,17 @@ bool file_open(SongSource& src) {
   errno = 0;
   src.file = platform::file_open_read(reinterpret_cast<const char*>(src.source_base));
   if (src.file == platform::INVALID_FILE) src.open_error = errno;
-  src.source_size = 0xFFFFFFFFu;
   src.source_base = FILE_CACHE_EMPTY;
   src.cache_bytes = 0;
   src.data_size = platform::file_size(src.file);
-  return src.file != platform::INVALID_FILE;
+  src.source_size = src.data_size;
+  if (src.file == platform::INVALID_FILE) return false;
+  // A pipe or a terminal has no positions to read at; its length would read as 0.
+  if (!platform::file_set_pointer(src.file, 0)) {
+    src.open_failure = "the file cannot seek (a pipe or a device?): give the path of a regular file";
+    return false;
+  }
+  return true;
 }
 
 uint32_t read_at(SongSource& src, uint32_t offset, void* dest, uint32_t byte_count) {
@@ -30,6 +40,7 @@ uint32_t read_at(SongSource& src, uint32_t offset, void* dest, uint32_t byte_cou
 }
 
 uint32_t file_read(SongSource& src, void* dest, uint32_t byte_count) {
+  if (src.read_position >= src.source_size) return 0;  // as in memory: the position stays
   auto* out = static_cast<uint8_t*>(dest);
   uint32_t delivered = 0;
   while (byte_count > 0) {

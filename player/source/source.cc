@@ -8,6 +8,7 @@ void source_prepare(SongSource& src, const void* source, uint32_t size, uint32_t
   src.read_position = 0;
   src.source_base = reinterpret_cast<uintptr_t>(source);
   src.data_size = 0;
+  src.open_failure = nullptr;
   src.cache_bytes = 0;
   src.file = platform::INVALID_FILE;
   src.open_error = 0;

@@ -31,18 +31,19 @@ struct SourceOps {
 };
 
 struct SongSource {
-  // Bytes available to seeks: the module's length; for a file all ones, so
-  // that no position counts as beyond the end. Resource kind, before open: the
-  // handle of the module holding the resource (0 = this executable).
+  // Bytes available to seeks: the module's length (for a file, the file's).
+  // Resource kind, before open: the handle of the module holding the resource
+  // (0 = this executable).
   uint32_t source_size;
   uint32_t read_position;  // offset of the next read from the module's start
   // Memory and resource kinds: address of the module's first byte. File kind:
   // before open the path; after it the file offset of the block in file_cache,
   // or FILE_CACHE_EMPTY. Resource kind, before open: name or int_resource id.
   uintptr_t source_base;
-  // Bytes the source really holds (the file's length for a file), so that
-  // declared sizes can be checked against what is left.
+  // Bytes the source really holds, so that declared sizes can be checked
+  // against what is left.
   uint32_t data_size;
+  const char* open_failure;  // why source_open failed, when a kind can say more than that it did
   uint32_t cache_bytes;  // file bytes held in file_cache; fewer at the file's end
   platform::FileHandle file;
   int open_error;  // file kind: the system's error number when the open failed, else 0

@@ -2,6 +2,10 @@
 // the flags, the file cache and resources looked up by name and by number.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,7 +77,9 @@ TEST(SourceSeek, TargetsOutsideTheSourceAreIgnored) {
       {"beyond the size", xm::SRC_MEMORY, 11, false, 5},
       {"forward beyond, relative", xm::SRC_MEMORY, 6, true, 5},
       {"negative absolute", xm::SRC_MEMORY, -1, false, 5},
-      {"file: far beyond its bytes", xm::SRC_FILE, 1000000, false, 1000000},
+      {"file: beyond its length", xm::SRC_FILE, 11, false, 4},
+      {"file: far beyond, relative", xm::SRC_FILE, 0x280001, true, 4},
+      {"file: to its length", xm::SRC_FILE, 10, false, 10},
       {"file: negative", xm::SRC_FILE, -5, true, 4},
   };
   std::vector<uint8_t> bytes = counting_bytes(10, 0);
@@ -156,13 +162,14 @@ TEST(SourceFileCache, ReadInsideOneUncachedBlockCachesThatBlock) {
 
 TEST(SourceFileCache, ReadPastTheEndOfTheFileDeliversWhatExists) {
   constexpr uint32_t B = xm::FILE_CACHE_BYTES;
+  // As from memory: a read moves by its whole count unless it starts at or beyond the end.
   static const struct {
     const char* name;
-    uint32_t from, count, delivered;
+    uint32_t from, count, delivered, position_after;
   } cases[] = {
-      {"tail inside the cached block", 10000 - 10, 20, 10},
-      {"direct read crossing the end", B - 8, 3 * B, 10000 - (B - 8)},
-      {"starting beyond the end", 12000, 100, 0},
+      {"tail inside the cached block", 10000 - 10, 20, 10, 10010},
+      {"direct read crossing the end", B - 8, 3 * B, 10000 - (B - 8), B - 8 + 3 * B},
+      {"starting at the end", 10000, 100, 0, 10000},
   };
   std::string path = temp_path("end");
   std::vector<uint8_t> bytes = counting_bytes(10000, 9);
@@ -174,12 +181,30 @@ TEST(SourceFileCache, ReadPastTheEndOfTheFileDeliversWhatExists) {
     xm::source_seek(s.src, static_cast<int32_t>(c.from), false);
     std::vector<uint8_t> out(c.count, 0xEE);
     EXPECT_EQ(xm::source_read(s.src, out.data(), c.count), c.delivered) << c.name;
-    EXPECT_EQ(s.src.read_position, c.from + c.count) << c.name;
+    EXPECT_EQ(s.src.read_position, c.position_after) << c.name;
     if (c.delivered) {
       EXPECT_EQ(out[c.delivered - 1], bytes[c.from + c.delivered - 1]) << c.name;
     }
     EXPECT_EQ(out[c.delivered], 0xEE) << c.name;  // bytes not in the file are left alone
   }
+}
+
+// A FIFO cannot be read at positions; the load says so instead of reporting a cut-short module.
+TEST(SourceFile, FifoSaysItCannotSeek) {
+  std::string path = temp_path("fifo");
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Held open for writing here, so that the source's open does not wait for a writer.
+  int writer = open(path.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  std::vector<uint8_t> song = xmw::write(rich_song());
+  ASSERT_EQ(write(writer, song.data(), 4096), 4096);
+  LoadedSong file;
+  EXPECT_EQ(file.load_from(path.c_str(), 0, xm::SRC_FILE), 0u);
+  EXPECT_EQ(file.error.failure, xm::LOAD_NO_SOURCE);
+  EXPECT_NE(std::string(file.error.text).find("cannot seek"), std::string::npos) << file.error.text;
+  close(writer);
+  std::remove(path.c_str());
 }
 
 TEST(SourceFile, MissingFileDoesNotOpen) {
