@@ -79,9 +79,10 @@ std::unique_ptr<xm::Player> open_song() {
 
 void BM_RenderBlocks(benchmark::State& state) {
   auto p = open_song();
+  static xm::OutputBlock block;
   for (auto _ : state) {
-    xm::render_block(*p);
-    benchmark::DoNotOptimize(p->device_buffer[0][0][0]);
+    xm::render_block(*p, block);
+    benchmark::DoNotOptimize(block[0][0]);
   }
   const double frames = xm::BLOCK_FRAMES;
   // Printed with an SI prefix: 3.3n is 3.3 ns.
@@ -94,8 +95,9 @@ BENCHMARK(BM_RenderBlocks)->MinTime(1.0);
 
 int steady_blocks(long blocks) {
   auto p = open_song();
-  for (int i = 0; i < 64; ++i) xm::render_block(*p);
-  for (long i = 0; i < blocks; ++i) xm::render_block(*p);
+  static xm::OutputBlock block;
+  for (int i = 0; i < 64; ++i) xm::render_block(*p, block);
+  for (long i = 0; i < blocks; ++i) xm::render_block(*p, block);
   std::printf("rendered %ld blocks: %llu voice-frames\n", blocks,
               static_cast<unsigned long long>(blocks) * xm::BLOCK_FRAMES * g_voices_per_frame);
   xm::offline_close(*p);

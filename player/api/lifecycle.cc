@@ -71,7 +71,7 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags)
   reset_output(p);
   playback_prerender(pb);
   p.exit_flag.store(0, std::memory_order_relaxed);
-  auto* buffer = reinterpret_cast<const uint8_t*>(p.device_buffer);
+  auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);
   if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
     set_last_error(device_open ? "the audio device cannot start" : "no audio device");
     return false;

@@ -12,7 +12,7 @@
 
 struct PlayerRender {
   xm::Player player;
-  int16_t block[xm::BLOCK_FRAMES][2];
+  xm::OutputBlock block;  // a block of which the caller has taken only part
   uint32_t block_frames;  // frames of block holding samples
   uint32_t block_used;    // of those, frames already handed out
   bool length_known;      // length holds the song's one-pass length
@@ -101,6 +101,13 @@ extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, 
   uint32_t done = 0;
   while (done < frame_count) {
     if (render->block_used == render->block_frames) {
+      // A whole block that fits goes straight into the caller's memory.
+      if (frame_count - done >= xm::BLOCK_FRAMES) {
+        auto& whole = *reinterpret_cast<xm::OutputBlock*>(frames + 2 * size_t{done});
+        if (xm::offline_render(render->player, whole) == xm::BlockResult::SONG_ENDED_NOTHING) break;
+        done += xm::BLOCK_FRAMES;
+        continue;
+      }
       if (xm::offline_render(render->player, render->block) == xm::BlockResult::SONG_ENDED_NOTHING) break;
       render->block_frames = xm::BLOCK_FRAMES;
       render->block_used = 0;

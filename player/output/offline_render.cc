@@ -36,14 +36,7 @@ void offline_start(Player& p, uint32_t flags) {
   p.exit_flag.store(0, std::memory_order_relaxed);
 }
 
-BlockResult offline_render(Player& p, int16_t (&frames)[BLOCK_FRAMES][2]) {
-  uint32_t block = p.next_block;
-  BlockResult result = render_block(p);
-  if (result != BlockResult::SONG_ENDED_NOTHING) {
-    std::memcpy(frames, p.device_buffer[block], sizeof frames);
-  }
-  return result;
-}
+BlockResult offline_render(Player& p, OutputBlock& frames) { return render_block(p, frames); }
 
 void offline_close(Player& p) {
   platform::heap_destroy(p.song_heap);

@@ -21,9 +21,9 @@ bool offline_open(Player& p, const void* source, uint32_t size, uint32_t flags, 
 // than loaded) with FLAG_NO_LOOP and FLAG_START_PAUSED taken from flags.
 void offline_start(Player& p, uint32_t flags);
 
-// Renders the next block and copies it into frames (BLOCK_FRAMES left/right
-// pairs) unless the result is SONG_ENDED_NOTHING, which leaves frames alone.
-BlockResult offline_render(Player& p, int16_t (&frames)[BLOCK_FRAMES][2]);
+// Renders the next block straight into frames (BLOCK_FRAMES left/right pairs)
+// unless the result is SONG_ENDED_NOTHING, which leaves frames alone.
+BlockResult offline_render(Player& p, OutputBlock& frames);
 
 // Frees the song heap and clears the title; p can be opened again.
 void offline_close(Player& p);

@@ -10,8 +10,9 @@ namespace xm {
 namespace {
 
 // A silent block; its levels read 0, its position keeps the last one.
-void write_silent_block(Player& p) {
-  std::memset(p.device_buffer[p.next_block], 0, sizeof p.device_buffer[p.next_block]);
+void write_silent_block(Playback& pb) {
+  Player& p = pb.player;
+  std::memset(pb.device_buffer[p.next_block], 0, sizeof pb.device_buffer[p.next_block]);
   p.readout_ring[p.next_block].levels.store(0, std::memory_order_relaxed);
   p.next_block = (p.next_block + 1) % BLOCK_COUNT;
 }
@@ -21,7 +22,7 @@ void write_silent_block(Player& p) {
 void playback_refill(Playback& pb) {
   Player& p = pb.player;
   if (!pb.song_over) {
-    switch (render_block(p)) {
+    switch (render_block(p, pb.device_buffer[p.next_block])) {
       case BlockResult::RENDERED:
         ++pb.blocks_rendered;
         break;
@@ -33,14 +34,14 @@ void playback_refill(Playback& pb) {
       case BlockResult::SONG_ENDED_NOTHING:
         pb.song_over = true;
         pb.song_end_bytes = pb.blocks_rendered * BLOCK_BYTES;
-        write_silent_block(p);
+        write_silent_block(pb);
         ++pb.blocks_rendered;
         break;
     }
   } else {
     // The blocks after the end are silence, so whatever the device plays
     // before the stop is silent.
-    write_silent_block(p);
+    write_silent_block(pb);
     ++pb.blocks_rendered;
   }
   platform::wave_out_commit(pb.device);

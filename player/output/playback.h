@@ -1,6 +1,6 @@
 // The device half of a playing song: player record, wave device, streaming thread.
 //
-// The wave device loops the player's device_buffer; the lifecycle steps below
+// The wave device loops the playback's device_buffer; the lifecycle steps below
 // fill it, and release the song for a stop or at the end of a song.
 //
 // Block numbers: the device plays device_buffer from byte 0 in an endless
@@ -32,6 +32,7 @@ struct Playback {
   Player player;
   platform::WaveOut device;
   platform::Thread stream;
+  OutputBlock device_buffer[BLOCK_COUNT];  // block k is rendered with read-outs k
 
   // Written by the thread that renders (the caller of the pre-render, then
   // the streaming thread).

@@ -19,6 +19,9 @@ constexpr uint32_t BLOCK_COUNT = 16;
 constexpr uint32_t OUTPUT_RATE = 48000;  // frames per second
 constexpr uint32_t UNITY_VOLUME = 32768;
 
+// One block of output: BLOCK_FRAMES frames of left, right.
+using OutputBlock = int16_t[BLOCK_FRAMES][2];
+
 // Play flags beside the source kind (SRC_* in player/source/source.h).
 constexpr uint32_t FLAG_NO_LOOP = ::FLAG_NO_LOOP;
 constexpr uint32_t FLAG_START_PAUSED = ::FLAG_START_PAUSED;
@@ -39,7 +42,6 @@ struct Player {
   std::atomic<uint32_t> heard_block;
   std::atomic<uint32_t> elapsed_ms;
   Readout readout_ring[BLOCK_COUNT];
-  int16_t device_buffer[BLOCK_COUNT][BLOCK_FRAMES][2];  // left, right
   MixAccumulator mix_accumulator;
   // Set once the render has met the end of a song that does not loop;
   // nothing is rendered after it.

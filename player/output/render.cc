@@ -19,7 +19,7 @@ void reset_output(Player& p) {
   p.song_ended.store(0, std::memory_order_relaxed);
 }
 
-BlockResult render_block(Player& p) {
+BlockResult render_block(Player& p, OutputBlock& block) {
   if (p.song_ended.load(std::memory_order_relaxed)) return BlockResult::SONG_ENDED_NOTHING;
   Module& m = p.module;
   std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
@@ -55,7 +55,7 @@ BlockResult render_block(Player& p) {
         std::memory_order_relaxed);
   }
 
-  uint32_t levels = convert_block_best()(p.mix_accumulator.frames, p.device_buffer[p.next_block],
+  uint32_t levels = convert_block_best()(p.mix_accumulator.frames, block,
                                          p.master_volume.load(std::memory_order_relaxed));
   p.readout_ring[p.next_block].levels.store(levels, std::memory_order_relaxed);
   p.next_block = (p.next_block + 1) % BLOCK_COUNT;

@@ -15,8 +15,10 @@ enum class BlockResult {
   SONG_ENDED_NOTHING,     // the song had already ended; nothing was written
 };
 
-// Renders block next_block of the device buffer and advances next_block,
-// unless the song had already ended.
-BlockResult render_block(Player& p);
+// Renders the next block into `block` (the caller's memory: a block of the
+// device buffer, or of an offline render) with its read-outs under
+// next_block, and advances next_block; unless the song had already ended,
+// which leaves `block` alone.
+BlockResult render_block(Player& p, OutputBlock& block);
 
 }  // namespace xm

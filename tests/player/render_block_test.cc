@@ -1,5 +1,6 @@
 // The block render: the elapsed time and read-outs, ticks longer than a
 // block, pausing, and the end of a song that does not loop.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -17,7 +18,10 @@ using xm::BlockResult;
 using xm::Player;
 using xm_test::DirectSong;
 
-using Block = int16_t[xm::BLOCK_FRAMES][2];
+using Block = xm::OutputBlock;
+
+// The blocks a test renders into, one per read-out entry as in the device buffer.
+Block out[xm::BLOCK_COUNT];
 
 // One channel playing a constant looped sample from row 0: every frame it
 // sounds is far from 0, so silence and sound are easy to tell apart.
@@ -53,7 +57,7 @@ TEST(RenderBlock, ElapsedTimeAndPositionOfSixteenBlocks) {
   song.load(p->module);
   xm::offline_start(*p, 0);
   for (uint32_t k = 0; k < xm::BLOCK_COUNT; ++k) {
-    EXPECT_EQ(xm::render_block(*p), BlockResult::RENDERED);
+    EXPECT_EQ(xm::render_block(*p, out[k]), BlockResult::RENDERED);
     // The last tick begun in block k is ceil(1024 (k + 1) / 960) - 1.
     uint32_t last_tick = (1024 * (k + 1) + 959) / 960 - 1;
     EXPECT_EQ(p->readout_ring[k].row_order.load(), last_tick / 6) << "block " << k;
@@ -69,9 +73,9 @@ TEST(RenderBlock, LevelsAreTheMeanMagnitudesOfTheBlock) {
   song.load(p->module);
   xm::offline_start(*p, 0);
   for (int k = 0; k < 2; ++k) {
-    xm::render_block(*p);
+    xm::render_block(*p, out[k]);
     uint32_t left = 0, right = 0;
-    for (const auto& frame : p->device_buffer[k]) {
+    for (const auto& frame : out[k]) {
       left += std::abs(frame[0]);
       right += std::abs(frame[1]);
     }
@@ -98,7 +102,7 @@ TEST(RenderBlock, TickLongerThanABlockCarriesOver) {
   };
   int rendered = 0;
   for (const auto& c : cases) {
-    for (; rendered < c.blocks; ++rendered) xm::render_block(*p);
+    for (; rendered < c.blocks; ++rendered) xm::render_block(*p, out[0]);
     EXPECT_EQ(p->module.tick_samples_left, c.tick_samples_left) << c.blocks << " blocks";
     EXPECT_EQ(p->module.tick, c.tick) << c.blocks << " blocks";
   }
@@ -109,14 +113,15 @@ TEST(RenderBlock, PausedBlocksAreSilentAndTheSongStandsStill) {
   auto p = std::make_unique<Player>();
   song.load(p->module);
   xm::offline_start(*p, 0);
-  xm::render_block(*p);
+  xm::render_block(*p, out[0]);
   uint32_t row_order = p->readout_ring[0].row_order.load();
   uint32_t elapsed = p->elapsed_ms.load();
   uint32_t left = p->module.tick_samples_left;
   p->readout_ring[1].row_order.store(0xDEAD);
   p->paused.store(1);
-  EXPECT_EQ(xm::render_block(*p), BlockResult::RENDERED);
-  for (const auto& frame : p->device_buffer[1]) ASSERT_TRUE(frame[0] == 0 && frame[1] == 0);
+  std::fill(&out[1][0][0], &out[1][0][0] + 2 * xm::BLOCK_FRAMES, int16_t{0x5555});
+  EXPECT_EQ(xm::render_block(*p, out[1]), BlockResult::RENDERED);
+  for (const auto& frame : out[1]) ASSERT_TRUE(frame[0] == 0 && frame[1] == 0);
   EXPECT_EQ(p->readout_ring[1].levels.load(), 0u);
   EXPECT_EQ(p->readout_ring[1].row_order.load(), 0xDEADu) << "left as it was";
   EXPECT_EQ(p->readout_ring[0].row_order.load(), row_order);
@@ -191,7 +196,7 @@ TEST(RenderBlock, SongWithoutLoopIsDeliveredWhole) {
       ASSERT_EQ(r.samples[2 * f], 0) << c.name << ": frame " << f;
     }
     EXPECT_EQ(p->next_block, blocks % xm::BLOCK_COUNT) << c.name << ": nothing after the end";
-    EXPECT_EQ(xm::render_block(*p), BlockResult::SONG_ENDED_NOTHING) << c.name << ": stays ended";
+    EXPECT_EQ(xm::render_block(*p, out[0]), BlockResult::SONG_ENDED_NOTHING) << c.name << ": stays ended";
   }
 }
 
@@ -202,8 +207,8 @@ TEST(RenderBlock, LowestMasterVolumeSilencesEverything) {
   xm::offline_start(*p, 0);
   p->master_volume.store(1);
   for (int k = 0; k < 4; ++k) {
-    xm::render_block(*p);
-    for (const auto& frame : p->device_buffer[k]) ASSERT_TRUE(frame[0] == 0 && frame[1] == 0) << "block " << k;
+    xm::render_block(*p, out[k]);
+    for (const auto& frame : out[k]) ASSERT_TRUE(frame[0] == 0 && frame[1] == 0) << "block " << k;
     EXPECT_EQ(p->readout_ring[k].levels.load(), 0u);
   }
 }
