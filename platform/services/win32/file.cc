@@ -1,6 +1,8 @@
 // Read-only files on CreateFileA, SetFilePointer, ReadFile, GetFileSize and CloseHandle.
 #include <windows.h>
 
+#include <cerrno>
+
 #include "platform/services/file.h"
 
 namespace platform {
@@ -17,7 +19,23 @@ FileHandle file_open_read(const char* path) {
   if (!path) return INVALID_FILE;
   HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return INVALID_FILE;
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The reason as errno, which the caller may report as the POSIX build does.
+    DWORD error = GetLastError();
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      errno = EISDIR;
+    } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+      errno = ENOENT;
+    } else if (error == ERROR_ACCESS_DENIED) {
+      errno = EACCES;
+    } else if (error == ERROR_SHARING_VIOLATION) {
+      errno = EBUSY;
+    } else {
+      errno = EIO;
+    }
+    return INVALID_FILE;
+  }
   return reinterpret_cast<FileHandle>(handle);
 }
 
