@@ -24,11 +24,15 @@ struct ProgramState {
 
 ProgramState state;
 
+// One line on stderr for every way the demo can end without its scene other than Cancel.
 void report_no_display() {
-  std::fputs("xmas-demo: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?); to run without one, "
-             "use ./run-demo, which starts the demo under Xvfb and saves a screenshot\n",
-             stderr);
+  std::fprintf(stderr,
+               "xmas-demo: %s (is DISPLAY or WAYLAND_DISPLAY set?); to run without one, use ./run-demo, which "
+               "starts the demo under Xvfb and saves a screenshot\n",
+               platform::display_error());
 }
+
+void report_failure() { std::fprintf(stderr, "xmas-demo: %s\n", platform::display_error()); }
 
 // Yes: the exclusive full screen; No: the centred window with a surface filling its client area.
 bool open_display(int answer) {
@@ -86,10 +90,14 @@ int run_demo() {
     return 1;
   }
   const int answer = message_box(TITLE, QUESTION, MB_YESNOCANCEL);
-  // Cancel, Escape in the box, closing it, or a box that could not be shown at all: nothing more is done.
+  if (answer == 0) {
+    report_failure();
+    return shut_down(1);
+  }
+  // Cancel, Escape in the box or closing it: nothing more is done.
   if (answer != IDYES && answer != IDNO) return shut_down(0);
   if (!open_display(answer)) {
-    report_no_display();
+    report_failure();
     return shut_down(1);
   }
   load_pictures();

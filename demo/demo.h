@@ -6,7 +6,8 @@ namespace demo {
 constexpr const char* TITLE = "Merry Xmas - Code: Rulk aka Helmrik Gaspo";
 constexpr const char* QUESTION = "Do you want run the demo in Fullscreen?";
 
-// Returns the process exit code: 0 after Escape, the close box or Cancel; 1 when no display can be opened.
+// Returns the process exit code: 0 after Escape, the close box or Cancel; 1, after one line on stderr
+// saying why, when the question, the full screen or the window cannot be shown.
 int run_demo();
 
 }  // namespace demo

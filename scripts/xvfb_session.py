@@ -13,12 +13,14 @@ BUTTONS = {"yes": 0, "no": 1, "cancel": 2}
 
 
 class XvfbSession:
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, server_args=()):
+        """server_args: more Xvfb options, e.g. ("-fp", "built-ins") for a server without core fonts."""
         self.width, self.height = width, height
         read_end, write_end = os.pipe()
         # -displayfd makes Xvfb pick a free display number and report it once it accepts clients.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             *server_args],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as report:

@@ -27,12 +27,27 @@ struct Frame {
 // between them and then discards the frame. Both run on the thread that opened the display.
 // A Win32 DIB section or a web canvas's pixel buffer fits as they are: begin_frame hands out the bits
 // with their stride, end_frame blits or puts them to the window.
+
+// What the fallback question's own window reports, one input at a time.
+struct QuestionInput {
+  enum Kind { NONE, KEY, PRESS, RELEASE, CLOSE };  // PRESS, RELEASE: the main mouse button at x, y
+  enum Key { OTHER, ENTER, ESCAPE, SPACE, NEXT, PREVIOUS };  // NEXT: Tab, Right, Down; PREVIOUS: the reverse
+  Kind kind = NONE;
+  Key key = OTHER;
+  int x = 0, y = 0;  // in the window's client area
+};
+
 struct DisplayBackend {
   const char* name;
   bool (*init)();  // false: no display reachable
   void (*shutdown)();
-  // IDYES, IDNO or IDCANCEL; 0 when the question cannot be shown.
+  // The system's own dialog: IDYES, IDNO or IDCANCEL; 0 when it cannot be shown.
   int (*message_box)(const char* title, const char* text);
+  // Where the system dialog fails, the question is drawn by the display layer in a window of this
+  // client size: centred, fixed, taking keys and clicks; drawn through begin_frame and end_frame, closed
+  // with close_display.
+  bool (*open_question_window)(int width, int height, const char* title);
+  QuestionInput (*next_question_input)(int wait_ms);  // waits at most wait_ms; NONE when nothing came
   // Either opening, when it succeeds, makes a width x height frame available through begin_frame.
   bool (*open_fullscreen)(int width, int height, const char* title);
   bool (*open_window)(int client_width, int client_height, const char* title, bool centred, int x, int y);
@@ -46,6 +61,7 @@ struct DisplayBackend {
   bool (*escape_down)();         // held now
   bool (*escape_pressed_since)(); // pressed since the previous call; clears the latch
   void (*close_display)();
+  const char* (*error)();  // the graphics library's own words for its last failure, "" when none
 };
 
 const DisplayBackend& sdl2_backend();

@@ -2,8 +2,11 @@
 #include "platform/display/display.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "platform/display/display_state.h"
+#include "platform/display/question_window.h"
 
 namespace platform {
 namespace {
@@ -22,6 +25,19 @@ void surface_opened() {
 }
 
 bool size_acceptable(int width, int height) { return picture_size_allowed(width, height); }
+
+// Keeps the reason for a failure; always returns 0, the failing operation's result.
+int failed(std::string what, const char* backend_reason = nullptr) {
+  std::string& error = display_state().error;
+  error = std::move(what);
+  if (backend_reason != nullptr && backend_reason[0] != '\0') error += std::string(": ") + backend_reason;
+  return 0;
+}
+
+const char* backend_error() {
+  const DisplayState& state = display_state();
+  return state.backend != nullptr ? state.backend->error() : "";
+}
 
 }  // namespace
 
@@ -55,22 +71,35 @@ int platform_init() {
   if (state.backend_ready) return 1;
   state.backend = chosen_backend != nullptr ? chosen_backend : &default_display_backend();
   state.backend_ready = state.backend->init();
-  return state.backend_ready ? 1 : 0;
+  if (!state.backend_ready) return failed("no display can be opened", backend_error());
+  return 1;
 }
 
 int message_box(const char* title, const char* text, int buttons) {
-  if (!backend_ready() || buttons != MB_YESNOCANCEL) return 0;
-  return display_state().backend->message_box(title, text);
+  if (!backend_ready()) return failed("no display can be opened");
+  if (buttons != MB_YESNOCANCEL) return failed("only the Yes/No/Cancel question is offered");
+  const DisplayBackend& backend = *display_state().backend;
+  int answer = backend.message_box(title, text);
+  if (answer != 0) return answer;
+  const std::string system_reason = backend.error();
+  answer = ask_in_own_window(backend, title, text);
+  if (answer != 0) return answer;
+  return failed("the question can be shown neither in the system's dialog (" + system_reason +
+                    ") nor in a window of its own",
+                backend.error());
 }
+
+const char* display_error() { return display_state().error.c_str(); }
 
 void display_init() { display_state().display_ready = backend_ready(); }
 void rotated_sprite_init() { display_state().rotation_ready = display_state().display_ready; }
 
 int fullscreen_open(int width, int height, int depth, const char* title) {
   DisplayState& state = display_state();
-  if (!state.display_ready || state.fullscreen || state.window_open) return 0;
-  if (depth != 32 || !size_acceptable(width, height)) return 0;
-  if (!state.backend->open_fullscreen(width, height, title)) return 0;
+  if (!state.display_ready || state.fullscreen || state.window_open) return failed("no display is ready");
+  if (depth != 32 || !size_acceptable(width, height)) return failed("no such full-screen mode is offered");
+  if (!state.backend->open_fullscreen(width, height, title))
+    return failed("the full screen cannot be opened", backend_error());
   state.fullscreen = true;
   surface_opened();
   // The flip waits for the vertical blank; a limiter just above the refresh rate never holds it back,
@@ -83,10 +112,11 @@ int fullscreen_open(int width, int height, int depth, const char* title) {
 int window_open(int number, int x, int y, int client_width, int client_height, const char* title,
                 uint32_t style) {
   DisplayState& state = display_state();
-  if (number != 0 || !state.display_ready || state.fullscreen || state.window_open) return 0;
-  if (!size_acceptable(client_width, client_height)) return 0;
+  if (number != 0 || !state.display_ready || state.fullscreen || state.window_open)
+    return failed("no display is ready for this window");
+  if (!size_acceptable(client_width, client_height)) return failed("the window size is out of range");
   if (!state.backend->open_window(client_width, client_height, title, (style & WINDOW_CENTRED) != 0, x, y))
-    return 0;
+    return failed("the window cannot be opened", backend_error());
   state.window_open = true;
   return 1;
 }
@@ -99,9 +129,12 @@ void* window_handle(int number) {
 int window_surface_open(void* window, int x, int y, int width, int height, int stretch, int right_margin,
                         int bottom_margin) {
   DisplayState& state = display_state();
-  if (!state.window_open || window == nullptr || window != state.backend->native_window()) return 0;
-  if (stretch != 0 || right_margin != 0 || bottom_margin != 0 || !size_acceptable(width, height)) return 0;
-  if (!state.backend->attach_surface(x, y, width, height)) return 0;
+  if (!state.window_open || window == nullptr || window != state.backend->native_window())
+    return failed("there is no such window to draw in");
+  if (stretch != 0 || right_margin != 0 || bottom_margin != 0 || !size_acceptable(width, height))
+    return failed("only an unstretched surface without margins is offered");
+  if (!state.backend->attach_surface(x, y, width, height))
+    return failed("the window's drawing surface cannot be opened", backend_error());
   surface_opened();
   return 1;
 }

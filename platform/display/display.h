@@ -24,7 +24,12 @@ constexpr int EVENT_CLOSE = 16;     // poll_window_event: the user asked to clos
 int platform_init();
 
 // Modal question; returns IDYES, IDNO or IDCANCEL (Escape or closing the box), 0 when it cannot be shown.
+// The system's dialog comes first; where it cannot be shown, the question is drawn in a window of our own.
 int message_box(const char* title, const char* text, int buttons);
+
+// Why the last of platform_init, message_box, fullscreen_open, window_open and window_surface_open that
+// failed did so, with the graphics library's own words; "" when none failed.
+const char* display_error();
 
 void display_init();
 void rotated_sprite_init();

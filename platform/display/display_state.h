@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -55,6 +56,7 @@ struct DisplayState {
   bool frame_begun = false;    // begin_frame was called and end_frame not yet
   bool frame_cleared = false;  // the first frame after opening has been cleared to black
   Surface surface;             // the back end's frame while one is begun, else empty
+  std::string error;            // why the last operation that failed did so
   FrameLimiter limiter{WINDOWED_FRAMES_PER_SECOND};
   std::array<Sprite, SPRITE_SLOTS> sprites;
   std::array<RotatedSprite, ROTATED_SPRITE_SLOTS> rotated;

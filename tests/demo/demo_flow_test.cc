@@ -22,16 +22,40 @@ class DemoFlow : public ::testing::Test {
   void TearDown() override { headless::reset(); }
 };
 
-TEST_F(DemoFlow, CancelOrNoBoxEndsAtOnceWithoutAnyDisplay) {
-  for (int answer : {platform::IDCANCEL, 0}) {
-    headless::reset();
-    headless::set_message_box_answer(answer);
-    EXPECT_EQ(run_demo(), 0) << answer;
-    EXPECT_TRUE(headless::message_box_shown());
-    EXPECT_FALSE(headless::window_opened()) << answer;
-    EXPECT_FALSE(headless::fullscreen_opened()) << answer;
-    EXPECT_EQ(headless::presented_frames(), 0) << answer;
-  }
+TEST_F(DemoFlow, CancelEndsAtOnceWithoutAnyDisplay) {
+  headless::set_message_box_answer(platform::IDCANCEL);
+  EXPECT_EQ(run_demo(), 0);
+  EXPECT_TRUE(headless::message_box_shown());
+  EXPECT_FALSE(headless::window_opened());
+  EXPECT_FALSE(headless::fullscreen_opened());
+  EXPECT_EQ(headless::presented_frames(), 0);
+}
+
+TEST_F(DemoFlow, AQuestionThatCannotBeShownAtAllIsReportedWithAFailingStatus) {
+  headless::set_message_box_answer(0);  // and no window of its own either
+  testing::internal::CaptureStderr();
+  EXPECT_NE(run_demo(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("question"), std::string::npos) << said;
+  EXPECT_NE(said.find("headless display has no question window"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  EXPECT_FALSE(headless::window_opened());
+  EXPECT_FALSE(headless::fullscreen_opened());
+}
+
+TEST_F(DemoFlow, TheQuestionInItsOwnWindowAnswersAsTheSystemDialogDoes) {
+  using platform::QuestionInput;
+  QuestionInput tab, enter;
+  tab.kind = enter.kind = QuestionInput::KEY;
+  tab.key = QuestionInput::NEXT;
+  enter.key = QuestionInput::ENTER;
+  headless::set_message_box_answer(0);
+  headless::script_question_window({tab, enter});  // No
+  headless::press_escape_after_frames(10);
+  EXPECT_EQ(run_demo(), 0);
+  EXPECT_TRUE(headless::question_window_opened());
+  EXPECT_TRUE(headless::window_opened());
+  EXPECT_FALSE(headless::fullscreen_opened());
 }
 
 TEST_F(DemoFlow, NoDisplayIsReportedOnOneLineWithAFailingStatus) {
@@ -40,6 +64,7 @@ TEST_F(DemoFlow, NoDisplayIsReportedOnOneLineWithAFailingStatus) {
   EXPECT_NE(run_demo(), 0);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("no display"), std::string::npos) << said;
+  EXPECT_NE(said.find("headless display is set to be unreachable"), std::string::npos) << said;
   EXPECT_NE(said.find("./run-demo"), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
   EXPECT_FALSE(headless::message_box_shown());

@@ -14,6 +14,9 @@ struct HeadlessState {
   bool reachable = true;
   int answer = IDNO;
   bool box_shown = false;
+  bool question_window_allowed = false;
+  bool question_window = false;
+  std::deque<QuestionInput> question_inputs;
   bool window = false;
   bool fullscreen = false;
   int frames = 0;
@@ -43,6 +46,20 @@ void make_frame(int width, int height) {
 bool open_fullscreen(int width, int height, const char*) {
   make_frame(width, height);
   return headless_state.fullscreen = true;
+}
+bool open_question_window(int width, int height, const char*) {
+  if (!headless_state.question_window_allowed) return false;
+  make_frame(width, height);
+  return headless_state.question_window = true;
+}
+QuestionInput next_question_input(int) {
+  QuestionInput input;
+  input.kind = QuestionInput::CLOSE;
+  if (!headless_state.question_inputs.empty()) {
+    input = headless_state.question_inputs.front();
+    headless_state.question_inputs.pop_front();
+  }
+  return input;
 }
 bool open_window(int, int, const char*, bool, int, int) { return headless_state.window = true; }
 void* native_window() { return headless_state.window ? &native_window_token : nullptr; }
@@ -75,15 +92,19 @@ bool escape_pressed_since() {
   return true;
 }
 void close_display() { headless_state.frame_begun = false; }  // what was opened stays on record for the tests
+const char* error() {
+  if (!headless_state.reachable) return "the headless display is set to be unreachable";
+  return headless_state.question_window_allowed ? "" : "the headless display has no question window";
+}
 
 }  // namespace
 
 const DisplayBackend& headless_backend() {
   static const DisplayBackend backend{
-      "headless",    init,          shutdown,   message_box,    open_fullscreen, open_window,
-      native_window, attach_surface, next_event, discard_events, begin_frame,     end_frame,
-      refresh_rate,
-      escape_down,   escape_pressed_since, close_display,
+      "headless",      init,         shutdown,      message_box,    open_question_window, next_question_input,
+      open_fullscreen, open_window,  native_window, attach_surface, next_event,           discard_events,
+      begin_frame,     end_frame,    refresh_rate,  escape_down,    escape_pressed_since, close_display,
+      error,
   };
   return backend;
 }
@@ -93,11 +114,17 @@ namespace headless {
 void reset() { headless_state = HeadlessState{}; }
 void set_message_box_answer(int answer) { headless_state.answer = answer; }
 void set_display_reachable(bool reachable) { headless_state.reachable = reachable; }
+void script_question_window(std::vector<QuestionInput> inputs) {
+  headless_state.question_window_allowed = true;
+  headless_state.question_inputs.assign(inputs.begin(), inputs.end());
+}
 void queue_event(int event) { headless_state.events.push_back(event); }
 void set_row_padding(int pixels) { headless_state.row_padding = pixels; }
 void press_escape_after_frames(int frames) { headless_state.escape_at_frame = headless_state.frames + frames; }
 int presented_frames() { return headless_state.frames; }
 bool message_box_shown() { return headless_state.box_shown; }
+bool question_window_opened() { return headless_state.question_window; }
+Frame last_frame() { return headless_state.frame; }
 bool window_opened() { return headless_state.window; }
 bool fullscreen_opened() { return headless_state.fullscreen; }
 

@@ -1,13 +1,16 @@
-// The SDL2 back end: window, full screen, events, message box and frames drawn in place; Escape also from the X11 key map.
+// The SDL2 back end: window, full screen, events, message box and frames drawn in place; on X11 Escape is
+// also read from the global key map and from raw key presses, so it counts whichever window has the focus.
 #include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -31,11 +34,56 @@ struct Sdl2State {
   std::vector<uint32_t> spare;
   int width = 0;
   int height = 0;
-  Display* x11 = nullptr;  // our own connection, only to read the global key map
+  Display* x11 = nullptr;  // our own connection, only to read the keyboard
   KeyCode escape_keycode = 0;
+  int xinput_opcode = -1;  // raw key presses arrive on the connection when the server has XInput 2
 };
 Sdl2State sdl;
 std::atomic<bool> escape_latch{false};
+std::string last_error;
+
+// Keeps SDL's reason for the failure that just happened; returns false for the caller to pass on.
+bool fail() {
+  last_error = SDL_GetError();
+  return false;
+}
+
+bool fail(const char* reason) {
+  last_error = reason;
+  return false;
+}
+
+// Raw key presses reach every client that asks for them on the root window, whichever window has the
+// focus, so a tap too short to be seen in the key map between two frames is still counted.
+void listen_for_raw_keys() {
+  int event, error, major = 2, minor = 0;
+  if (!XQueryExtension(sdl.x11, "XInputExtension", &sdl.xinput_opcode, &event, &error) ||
+      XIQueryVersion(sdl.x11, &major, &minor) != Success) {
+    sdl.xinput_opcode = -1;
+    return;
+  }
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(sdl.x11, DefaultRootWindow(sdl.x11), &mask, 1);
+  XFlush(sdl.x11);
+}
+
+// Takes every raw key press that has arrived; an Escape among them sets the latch.
+void read_raw_keys() {
+  if (sdl.x11 == nullptr || sdl.xinput_opcode < 0) return;
+  while (XPending(sdl.x11) > 0) {
+    XEvent event;
+    XNextEvent(sdl.x11, &event);
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != sdl.xinput_opcode) continue;
+    if (!XGetEventData(sdl.x11, cookie)) continue;
+    if (cookie->evtype == XI_RawKeyPress &&
+        static_cast<const XIRawEvent*>(cookie->data)->detail == sdl.escape_keycode)
+      escape_latch = true;
+    XFreeEventData(sdl.x11, cookie);
+  }
+}
 
 // Sees every event as SDL queues it, so a press is noticed even while the queue is read one event a pass.
 int watch_escape(void*, SDL_Event* event) {
@@ -56,8 +104,9 @@ bool init() {
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
   // The window's own surface is copied to the screen as it is, not through a graphics driver.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
   if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+    last_error = std::string("SDL's video driver \"") + SDL_GetCurrentVideoDriver() + "\" has no screen";
     SDL_Quit();
     return false;
   }
@@ -70,7 +119,10 @@ bool init() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     sdl.x11 = XOpenDisplay(nullptr);
-    if (sdl.x11 != nullptr) sdl.escape_keycode = XKeysymToKeycode(sdl.x11, XK_Escape);
+    if (sdl.x11 != nullptr) {
+      sdl.escape_keycode = XKeysymToKeycode(sdl.x11, XK_Escape);
+      listen_for_raw_keys();
+    }
   }
   return true;
 }
@@ -81,11 +133,16 @@ void close_display() {
   if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
   if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
   if (sdl.fullscreen) SDL_ShowCursor(SDL_ENABLE);
+  // Clicks matter only to the question window.
+  SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_IGNORE);
+  SDL_EventState(SDL_MOUSEBUTTONUP, SDL_IGNORE);
   Display* x11 = sdl.x11;
   KeyCode escape = sdl.escape_keycode;
+  int xinput = sdl.xinput_opcode;
   sdl = Sdl2State{};
   sdl.x11 = x11;
   sdl.escape_keycode = escape;
+  sdl.xinput_opcode = xinput;
 }
 
 void shutdown() {
@@ -109,16 +166,69 @@ int message_box(const char* title, const char* text) {
   box.numbuttons = 3;
   box.buttons = buttons;
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) return 0;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    fail();
+    return 0;
+  }
   return pressed == IDYES || pressed == IDNO ? pressed : IDCANCEL;  // closing the box is Cancel
 }
 
 bool make_renderer(Uint32 flags) {
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
-  if (sdl.renderer == nullptr) return false;
+  if (sdl.renderer == nullptr) return fail();
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sdl.width,
                                   sdl.height);
-  return sdl.texture != nullptr;
+  return sdl.texture != nullptr || fail();
+}
+
+QuestionInput::Key question_key(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return QuestionInput::ENTER;
+    case SDLK_ESCAPE:
+      return QuestionInput::ESCAPE;
+    case SDLK_SPACE:
+      return QuestionInput::SPACE;
+    case SDLK_TAB:
+      return (key.mod & KMOD_SHIFT) != 0 ? QuestionInput::PREVIOUS : QuestionInput::NEXT;
+    case SDLK_RIGHT:
+    case SDLK_DOWN:
+      return QuestionInput::NEXT;
+    case SDLK_LEFT:
+    case SDLK_UP:
+      return QuestionInput::PREVIOUS;
+    default:
+      return QuestionInput::OTHER;
+  }
+}
+
+QuestionInput next_question_input(int wait_ms) {
+  QuestionInput input;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, wait_ms) == 0) return input;
+  switch (event.type) {
+    case SDL_QUIT:
+      input.kind = QuestionInput::CLOSE;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.kind = QuestionInput::CLOSE;
+      break;
+    case SDL_KEYDOWN:
+      input.kind = QuestionInput::KEY;
+      input.key = question_key(event.key.keysym);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      input.kind = event.type == SDL_MOUSEBUTTONDOWN ? QuestionInput::PRESS : QuestionInput::RELEASE;
+      input.x = event.button.x;
+      input.y = event.button.y;
+      break;
+    default:
+      break;
+  }
+  return input;
 }
 
 // On X11 a full-screen request is carried out by the window manager; without one the window would
@@ -154,11 +264,12 @@ bool open_fullscreen(int width, int height, const char* title) {
     sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
-  if (sdl.window == nullptr) return false;
+  if (sdl.window == nullptr) return fail();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (!make_renderer(SDL_RENDERER_PRESENTVSYNC)) {
+    const std::string reason = last_error;
     close_display();
-    return false;
+    return fail(reason.c_str());
   }
   // When the mode granted is not exactly the one asked for, scale with the aspect kept.
   SDL_RenderSetLogicalSize(sdl.renderer, width, height);
@@ -172,7 +283,7 @@ bool open_window(int client_width, int client_height, const char* title, bool ce
   int px = centred ? SDL_WINDOWPOS_CENTERED : x, py = centred ? SDL_WINDOWPOS_CENTERED : y;
   // Not resizable: the window manager offers no maximise, only the close box (and what it insists on).
   sdl.window = SDL_CreateWindow(title, px, py, client_width, client_height, SDL_WINDOW_HIDDEN);
-  if (sdl.window == nullptr) return false;
+  if (sdl.window == nullptr) return fail();
   SDL_Rect desktop;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(sdl.window), &desktop) == 0) {
@@ -192,9 +303,26 @@ bool open_window(int client_width, int client_height, const char* title, bool ce
 void* native_window() { return sdl.window; }
 
 bool attach_surface(int x, int y, int width, int height) {
-  if (x != 0 || y != 0 || width != sdl.width || height != sdl.height) return false;
-  if (SDL_GetWindowSurface(sdl.window) == nullptr) return false;
+  if (x != 0 || y != 0 || width != sdl.width || height != sdl.height)
+    return fail("the surface must fill the window's client area");
+  if (SDL_GetWindowSurface(sdl.window) == nullptr) return fail();
   sdl.windowed_surface = true;
+  return true;
+}
+
+bool open_question_window(int width, int height, const char* title) {
+  sdl.width = width;
+  sdl.height = height;
+  sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+  if (sdl.window == nullptr) return fail();
+  if (!attach_surface(0, 0, width, height)) {
+    const std::string reason = last_error;
+    close_display();
+    return fail(reason.c_str());
+  }
+  SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_ENABLE);
+  SDL_EventState(SDL_MOUSEBUTTONUP, SDL_ENABLE);
+  SDL_RaiseWindow(sdl.window);
   return true;
 }
 
@@ -275,16 +403,21 @@ bool escape_down() {
   return (map[sdl.escape_keycode >> 3] >> (sdl.escape_keycode & 7)) & 1;
 }
 
-bool escape_pressed_since() { return escape_latch.exchange(false); }
+bool escape_pressed_since() {
+  read_raw_keys();
+  return escape_latch.exchange(false);
+}
+
+const char* error() { return last_error.c_str(); }
 
 }  // namespace
 
 const DisplayBackend& sdl2_backend() {
   static const DisplayBackend backend{
-      "sdl2",          init,         shutdown,      message_box, open_fullscreen, open_window,
-      native_window,   attach_surface, next_event,  discard_events, begin_frame,   end_frame,
-      refresh_rate,
-      escape_down,     escape_pressed_since, close_display,
+      "sdl2",          init,         shutdown,      message_box, open_question_window, next_question_input,
+      open_fullscreen, open_window,  native_window, attach_surface, next_event,        discard_events,
+      begin_frame,     end_frame,    refresh_rate,  escape_down,   escape_pressed_since, close_display,
+      error,
   };
   return backend;
 }

@@ -139,6 +139,22 @@ int message_box(const char* title, const char* text) {
   return answer == IDYES || answer == IDNO || answer == IDCANCEL ? answer : 0;
 }
 
+// MessageBoxA can always be shown where a window can, so the question never needs a window of our own.
+bool open_question_window(int, int, const char*) { return false; }
+QuestionInput next_question_input(int) { return QuestionInput{}; }
+
+// The system's own words for the last failure, "" when it gave none.
+const char* error() {
+  static char text[256];
+  const DWORD code = GetLastError();
+  DWORD length = code == 0 ? 0
+                           : FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                            code, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) --length;
+  text[length] = '\0';
+  return text;
+}
+
 // A top-down 32-bit DIB section the size of the picture, selected into a memory DC.
 bool make_surface(int width, int height) {
   release_surface();
@@ -298,8 +314,10 @@ bool escape_down() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 bool escape_pressed_since() { return (GetAsyncKeyState(VK_ESCAPE) & 1) != 0; }
 
 constexpr DisplayBackend WIN32_BACKEND = {
-    "win32", init, shutdown, message_box, open_fullscreen, open_window, native_window, attach_surface, next_event,
-    discard_events, begin_frame, end_frame, refresh_rate, escape_down, escape_pressed_since, close_display,
+    "win32",        init,           shutdown,       message_box,   open_question_window, next_question_input,
+    open_fullscreen, open_window,   native_window,  attach_surface, next_event,          discard_events,
+    begin_frame,    end_frame,      refresh_rate,   escape_down,   escape_pressed_since, close_display,
+    error,
 };
 
 }  // namespace
