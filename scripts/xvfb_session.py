@@ -31,6 +31,7 @@ class XvfbSession:
         self.env = dict(os.environ, DISPLAY=":" + number)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.demo = None
+        self._errors = None
 
     def close(self):
         self.stop_demo()
@@ -48,11 +49,13 @@ class XvfbSession:
         self.demo.wait()
 
     def demo_errors(self):
-        """The demo's error output so far; call once it has ended or been stopped."""
-        try:
-            return self.demo.communicate(timeout=5)[1].decode(errors="replace").strip()
-        except subprocess.TimeoutExpired:
-            return "(error output not readable)"
+        """The demo's error output; call once it has ended or been stopped."""
+        if self._errors is None:
+            try:
+                self._errors = self.demo.communicate(timeout=5)[1].decode(errors="replace").strip()
+            except subprocess.TimeoutExpired:
+                return "(error output not readable)"
+        return self._errors
 
     def __enter__(self):
         return self
@@ -67,6 +70,7 @@ class XvfbSession:
         # A process group of its own, so that stopping it also stops the question box's process.
         self.demo = subprocess.Popen([executable], env=env or self.env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, start_new_session=True)
+        self._errors = None
         return self.demo
 
     def windows(self):

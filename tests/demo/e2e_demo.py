@@ -2,7 +2,8 @@
 """xmas-demo end to end on a private Xvfb screen: one scenario per run.
 
 usage: e2e_demo.py <scenario> <xmas-demo> <x11_close_request> <background.jpg>
-scenarios: window, close, cancel, fullscreen, escape-unfocused, small-screen, no-display
+scenarios: window, close, cancel, fullscreen, escape-unfocused, escape-tap-unfocused, small-screen,
+           own-question-click, own-question-key, no-display
 """
 import faulthandler
 import os
@@ -78,23 +79,85 @@ def scenario_close(session, args, tmp):
     check(code == 0, f"the close box ends the demo with exit code 0 (got {code})")
 
 
-def scenario_escape_unfocused(session, args, tmp):
-    session.answer(session.wait_question(), "no")
-    window = session.wait_scene()
-    check(window is not None, "a window opens after No")
+def focus_elsewhere(session):
+    """Focus on the root with the pointer outside the window: key events go to no window of the demo."""
     root = session.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
     root_id = root.split("Window id: ")[1].split()[0]
-    # Focus on the root with the pointer outside the window: key events go to no window of the demo.
     session.run(["xdotool", "mousemove", "5", "5"])
     session.run(["xdotool", "windowfocus", str(int(root_id, 16))])
     time.sleep(0.3)
     check(session.demo.poll() is None, "still running with the keyboard focus elsewhere")
+
+
+def scenario_escape_unfocused(session, args, tmp):
+    session.answer(session.wait_question(), "no")
+    window = session.wait_scene()
+    check(window is not None, "a window opens after No")
+    focus_elsewhere(session)
     # Held for a few frames: the global key map shows it although the window never gets the key.
     session.run(["xdotool", "keydown", "Escape"])
     time.sleep(0.2)
     session.run(["xdotool", "keyup", "Escape"])
     code = session.wait_exit(5)
     check(code == 0, f"Escape without the focus ends the demo with exit code 0 (got {code})")
+
+
+def scenario_escape_tap_unfocused(session, args, tmp):
+    session.answer(session.wait_question(), "no")
+    window = session.wait_scene()
+    check(window is not None, "a window opens after No")
+    focus_elsewhere(session)
+    # Down and up again at once, well within one frame: only the press since the last query shows it.
+    session.run(["xdotool", "key", "--delay", "0", "Escape"])
+    code = session.wait_exit(5)
+    check(code == 0, f"a short Escape tap without the focus ends the demo with exit code 0 (got {code})")
+
+
+def own_question(session, args):
+    """Starts the demo anew and returns its question window, which on this server must be its own."""
+    session.start_demo(args.demo)
+    box = session.wait_question()
+    check(box is not None, "the question appears although the system dialog cannot be shown")
+    return box
+
+
+def check_outcome(session, choice, how):
+    # The pictures load after the window opens; Escape is timed from the first frames on.
+    if choice == "yes":
+        window = session.wait_window(lambda w: w["width"] >= SCREEN_W and w["height"] >= SCREEN_H)
+        check(window is not None, f"Yes {how} covers the whole screen")
+        time.sleep(1.0)
+        end_with_escape(session, window)
+    elif choice == "no":
+        window = session.wait_scene()
+        check(window is not None and (window["width"], window["height"]) == (800, 600),
+              f"No {how} opens the 800x600 window ({window})")
+        time.sleep(1.0)
+        end_with_escape(session, window)
+    else:
+        code = session.wait_exit(5)
+        check(code == 0, f"Cancel {how} ends the demo with exit code 0 (got {code})")
+        check(session.wait_scene(timeout=0.2) is None, "and no window was left open")
+    session.stop_demo()
+    errors = [line for line in session.demo_errors().splitlines() if "xmas-demo" in line]
+    check(not errors, f"nothing went wrong on the way ({errors})")
+
+
+def scenario_own_question_click(session, args, tmp):
+    for choice in ("yes", "no", "cancel"):
+        session.answer(own_question(session, args), choice)
+        check_outcome(session, choice, "clicked")
+
+
+def scenario_own_question_key(session, args, tmp):
+    for choice, keys in (("yes", ["Return"]), ("no", ["Tab", "Return"]), ("cancel", ["Escape"])):
+        box = own_question(session, args)
+        session.run(["xdotool", "windowfocus", "--sync", str(int(box["id"], 16))])
+        session.run(["xdotool", "key", *keys])
+        check_outcome(session, choice, "by " + "+".join(keys))
+    box = own_question(session, args)
+    subprocess.run([args.close_request, box["id"]], env=session.env, check=True, timeout=20)
+    check_outcome(session, "cancel", "by closing the question")
 
 
 def scenario_small_screen(session, args, tmp):
@@ -150,11 +213,16 @@ def main():
         return
     scenarios = {"window": scenario_window, "close": scenario_close, "cancel": scenario_cancel,
                  "fullscreen": scenario_fullscreen, "escape-unfocused": scenario_escape_unfocused,
-                 "small-screen": scenario_small_screen}
+                 "escape-tap-unfocused": scenario_escape_tap_unfocused, "small-screen": scenario_small_screen,
+                 "own-question-click": scenario_own_question_click,
+                 "own-question-key": scenario_own_question_key}
     tmp = os.environ.get("TMPDIR", "/tmp")
     size = (640, 480) if args.scenario == "small-screen" else (SCREEN_W, SCREEN_H)
-    with XvfbSession(*size) as session:
-        session.start_demo(args.demo)
+    without_fonts = args.scenario.startswith("own-question")
+    # Without core fonts SDL cannot draw its X11 dialog, so the demo must ask in a window of its own.
+    with XvfbSession(*size, server_args=("-fp", "built-ins") if without_fonts else ()) as session:
+        if not without_fonts:
+            session.start_demo(args.demo)
         try:
             scenarios[args.scenario](session, args, tmp)
         finally:
