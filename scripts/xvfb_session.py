@@ -40,7 +40,9 @@ class XvfbSession:
 
     def stop_demo(self):
         """Ends the demo and whatever it started (the question box runs in a child of its own)."""
-        if self.demo is None:
+        if self.demo is None or self.demo.poll() is not None:
+            # Once reaped, its number may already belong to another process group (the numbers wrap
+            # quickly on a busy machine): never signal it then.
             return
         try:
             os.killpg(self.demo.pid, signal.SIGKILL)
@@ -83,7 +85,7 @@ class XvfbSession:
                               x=int(m.group(5)), y=int(m.group(6))))
         return found
 
-    def wait_window(self, accept, timeout=10.0):
+    def wait_window(self, accept, timeout=20.0):
         """The first window for which accept(window) holds, or None after timeout."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
@@ -95,38 +97,45 @@ class XvfbSession:
             time.sleep(0.05)
         return None
 
-    def wait_question(self, timeout=10.0):
+    def wait_question(self, timeout=20.0):
         return self.wait_window(lambda w: w["name"] == TITLE and w["width"] < 600, timeout)
 
-    def wait_scene(self, timeout=10.0):
+    def wait_scene(self, timeout=20.0):
         return self.wait_window(lambda w: w["name"] == TITLE and w["width"] >= 800, timeout)
 
     def screenshot(self, path, window=None):
         self.run(["import", "-window", window["id"] if window else "root", path])
 
-    def answer(self, box, choice, timeout=10.0):
+    def answer(self, box, choice, timeout=30.0):
         """Clicks Yes, No or Cancel in the question box, found in a picture of the box."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            button = self._find_button(box, BUTTONS[choice])
+            try:
+                button = self._find_button(box, BUTTONS[choice])
+            except subprocess.CalledProcessError:
+                if self._gone(box, 0):
+                    return  # an earlier click was taken after all, only late
+                raise
             if button is None:
                 time.sleep(0.1)  # mapped but not painted yet
                 continue
             self.run(["xdotool", "mousemove", str(box["x"] + button[0]), str(box["y"] + button[1])])
             time.sleep(0.05)  # the box learns which button is under the pointer before the click
             self.run(["xdotool", "click", "1"])
-            # A click the box was not ready for is simply made again.
-            if self._gone(box, 3.0):
+            # A click the box was not ready for is made again; on a busy machine a taken one may need
+            # seconds to show, and clicking again then would hit whatever is behind the box.
+            if self._gone(box, 10.0):
                 return
         raise RuntimeError("the question box could not be answered")
 
     def _gone(self, window, timeout):
         end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        while True:
             if not any(w["id"] == window["id"] for w in self.windows()):
                 return True
+            if time.monotonic() >= end:
+                return False
             time.sleep(0.05)
-        return False
 
     def _find_button(self, box, index):
         from PIL import Image  # only the drivers that click need it
