@@ -18,9 +18,12 @@ class XvfbSession:
         self.width, self.height = width, height
         read_end, write_end = os.pipe()
         # -displayfd makes Xvfb pick a free display number and report it once it accepts clients.
+        # -noreset: otherwise the server starts over each time its last client leaves, which the short
+        # xwininfo, xdotool and import calls here do all the time, and drops whatever client is connecting
+        # at that moment: the demo's SDL_Init then fails with "x11 not available".
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-             *server_args],
+            ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", *server_args],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as report:
@@ -119,7 +122,8 @@ class XvfbSession:
             if button is None:
                 time.sleep(0.1)  # mapped but not painted yet
                 continue
-            self.run(["xdotool", "mousemove", str(box["x"] + button[0]), str(box["y"] + button[1])])
+            # Relative to where the box is now: it may have moved since it was first listed.
+            self.run(["xdotool", "mousemove", "--window", str(int(box["id"], 16)), str(button[0]), str(button[1])])
             time.sleep(0.05)  # the box learns which button is under the pointer before the click
             self.run(["xdotool", "click", "1"])
             # A click the box was not ready for is made again; on a busy machine a taken one may need
