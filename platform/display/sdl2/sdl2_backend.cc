@@ -203,10 +203,22 @@ QuestionInput::Key question_key(const SDL_Keysym& key) {
   }
 }
 
+// Polls instead of SDL_WaitEventTimeout: while waiting, SDL sends each new event a wake-up message to
+// the window on a second X connection, and one still on its way when the window closes ends the process
+// with an X error (BadWindow in X_SendEvent) at SDL_Quit.
+bool poll_for(SDL_Event* event, int wait_ms) {
+  const Uint32 start = SDL_GetTicks();
+  for (;;) {
+    if (SDL_PollEvent(event) != 0) return true;
+    if (static_cast<int>(SDL_GetTicks() - start) >= wait_ms) return false;
+    SDL_Delay(5);
+  }
+}
+
 QuestionInput next_question_input(int wait_ms) {
   QuestionInput input;
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, wait_ms) == 0) return input;
+  if (!poll_for(&event, wait_ms)) return input;
   switch (event.type) {
     case SDL_QUIT:
       input.kind = QuestionInput::CLOSE;
