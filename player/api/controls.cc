@@ -1,4 +1,4 @@
-// player_pause, player_resume, player_set_volume and player_jump_to_order: one atomic store each.
+// player_pause, player_resume, player_set_volume, player_jump_to_order and player_seek_ms: one atomic store each.
 #include "player/api/player_instance.h"
 #include "player/api/volume_table.h"
 #include "xmplayer.h"
@@ -22,4 +22,10 @@ extern "C" void player_jump_to_order(uint32_t position) {
   // next row start, where a position beyond the song becomes order 0.
   xm::player_instance().player.module.jump_request.store(position & 0xFFFFu,
                                                          std::memory_order_release);
+}
+
+extern "C" void player_seek_ms(uint32_t position_ms) {
+  // The streaming thread takes the position whole before its next block.
+  if (position_ms == xm::NO_SEEK_REQUEST) --position_ms;
+  xm::player_instance().player.seek_request.store(position_ms, std::memory_order_release);
 }

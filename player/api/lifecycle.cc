@@ -69,6 +69,7 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags)
   playback_publish_title(pb);
 
   reset_output(p);
+  p.seek_request.store(NO_SEEK_REQUEST, std::memory_order_relaxed);
   playback_prerender(pb);
   p.exit_flag.store(0, std::memory_order_relaxed);
   auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);

@@ -44,7 +44,7 @@ extern "C" {
 /* The version of this interface; player_version gives that of the library
  * actually loaded, as "MAJOR.MINOR.PATCH". */
 #define XMPLAYER_VERSION_MAJOR 1
-#define XMPLAYER_VERSION_MINOR 1
+#define XMPLAYER_VERSION_MINOR 2
 #define XMPLAYER_VERSION_PATCH 0
 const char* player_version(void);
 
@@ -94,6 +94,15 @@ void player_set_volume(uint32_t step);
 /* Continues at row 0 of order position `position` (its low 16 bits) once
  * the current row has played; a position beyond the song goes to order 0. */
 void player_jump_to_order(uint32_t position);
+
+/* Continues at `position_ms` milliseconds from the song's start (1 ms per
+ * 48 frames), exactly as if the song had played there from its start: the
+ * song restarts and runs silently to that point on the player's own thread,
+ * which takes about 1 ms per second of song skipped; elapsed time then
+ * counts from there. Heard after the ~320 ms rendered ahead. A position past
+ * the end of a song that does not loop ends it; once such a song has ended,
+ * seeking does nothing. Order jumps pending at the time are kept. */
+void player_seek_ms(uint32_t position_ms);
 
 /* Left level in the high 16 bits, right level in the low 16 bits. */
 uint32_t player_levels(void);

@@ -102,6 +102,7 @@ Sample* allocate_sample(Loader& ld, const SampleHeader& h) {
   s->loop_length = h.loop_length;
   s->volume = h.volume;
   s->finetune = h.finetune;
+  s->loaded_finetune = h.finetune;
   s->is_16bit = h.is_16bit;
   s->panning = h.panning;
   s->relative_note = h.relative_note;

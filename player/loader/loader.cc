@@ -132,6 +132,7 @@ uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& sr
   set_bpm(m, m.default_bpm);
   m.global_volume = 64;
   m.speed = m.default_tempo;
+  m.loaded_volslide_memory = m.global_volslide_memory;
   if (!load_patterns(ld)) return 0;
 
   // Playback begins at order 0, row 0 when the first row starts.

@@ -59,6 +59,7 @@ struct Sample {
   int8_t relative_note; // semitones added to the played note
   uint8_t packing;      // 0xAD: 4-bit delta-table coding
   uint8_t loop_type;    // LOOP_NONE, LOOP_FORWARD, LOOP_PINGPONG (3 stored as read)
+  int8_t loaded_finetune;  // finetune as loaded; the set-fine-tune effect changes finetune
   int16_t* data;        // length + 3 values (guard values after the end), same heap block
 };
 
@@ -138,6 +139,7 @@ struct Module {
   uint16_t default_tempo;
   uint16_t default_bpm;
   uint8_t order_table[256];
+  uint8_t loaded_volslide_memory;  // global_volslide_memory as loaded, for a restart
   // Set by player_jump_to_order from any thread, taken at the next row start.
   std::atomic<uint32_t> jump_request{NO_JUMP_REQUEST};
   // Every field 0, zero data: what a note plays when its instrument has no

@@ -21,6 +21,9 @@ void write_silent_block(Playback& pb) {
 
 void playback_refill(Playback& pb) {
   Player& p = pb.player;
+  uint32_t seek = p.seek_request.exchange(NO_SEEK_REQUEST, std::memory_order_acquire);
+  // A song that has ended is being heard out; a seek no longer brings it back.
+  if (seek != NO_SEEK_REQUEST && !pb.song_over) seek_song(p, seek, p.exit_flag);
   if (!pb.song_over) {
     switch (render_block(p, pb.device_buffer[p.next_block])) {
       case BlockResult::RENDERED:

@@ -49,7 +49,7 @@ struct Playback {
 void playback_prerender(Playback& pb);
 
 // Fills the block the device has just left: the song's next block, or
-// silence once the song is over. Then makes the block visible to the device.
+// silence once the song is over. A pending seek is taken first. Then makes the block visible to the device.
 void playback_refill(Playback& pb);
 
 // Steps shared by a stop and the end of a song: next block 0; the device

@@ -18,6 +18,7 @@ namespace xm {
 constexpr uint32_t BLOCK_COUNT = 16;
 constexpr uint32_t OUTPUT_RATE = 48000;  // frames per second
 constexpr uint32_t UNITY_VOLUME = 32768;
+constexpr uint32_t NO_SEEK_REQUEST = 0xFFFFFFFFu;
 
 // One block of output: BLOCK_FRAMES frames of left, right.
 using OutputBlock = int16_t[BLOCK_FRAMES][2];
@@ -52,6 +53,8 @@ struct Player {
   std::atomic<uint32_t> master_volume;  // 1..32768, 32768 = unity
   uint8_t no_loop;
   std::atomic<uint32_t> exit_flag;
+  // Set by player_seek_ms: a position in ms, taken whole at the next refill.
+  std::atomic<uint32_t> seek_request{NO_SEEK_REQUEST};
 };
 
 // Clears the output state and read-outs for a new song: next and heard

@@ -1,0 +1,40 @@
+// song_restart: a loaded song back at its start without loading it again.
+#include <cstring>
+
+#include "player/sequencer/sequencer.h"
+#include "player/voice/voice.h"
+
+namespace xm {
+
+void song_restart(Module& m) {
+  // The load leaves voices and channels zero apart from these links.
+  std::memset(static_cast<void*>(m.voices), 0, 2 * m.channel_count * sizeof(Voice));
+  std::memset(static_cast<void*>(m.channels), 0, m.channel_count * sizeof(Channel));
+  for (uint32_t k = 0; k < m.channel_count; ++k) {
+    m.channels[k].voice = &m.voices[2 * k];
+    m.voices[2 * k].step_int = 1;  // a step of 1.0
+  }
+  // The set-fine-tune effect writes into the samples; nothing else in the
+  // song's records changes while it plays.
+  for (uint32_t i = 0; i < (m.instrument_count & 0xFFu); ++i) {
+    for (Sample* s : m.instruments[i].samples) {
+      if (s != nullptr) s->finetune = s->loaded_finetune;
+    }
+  }
+  m.empty_sample.finetune = 0;
+
+  set_bpm(m, m.default_bpm);
+  m.global_volume = 64;
+  m.speed = m.default_tempo;
+  m.global_volslide_memory = m.loaded_volslide_memory;
+  m.tick_samples_left = 0;
+  m.tick = 0;
+  m.pattern_delay = 0;
+  m.current_order = 0;
+  m.current_row = 0;
+  m.next_order = 0;
+  m.next_row = 0;
+  m.pass_armed = false;
+}
+
+}  // namespace xm
