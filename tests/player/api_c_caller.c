@@ -10,6 +10,7 @@ int c_caller_sees_idle_player(void) {
   player_stop();
   player_set_volume(25);
   player_jump_to_order(0);
+  player_seek_ms(0);
   player_pause();
   player_resume();
   return player_play(NULL, 0, SRC_MEMORY | FLAG_NO_LOOP) == NULL && player_levels() == 0 &&

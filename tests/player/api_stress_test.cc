@@ -9,15 +9,15 @@ namespace api_test {
 namespace {
 
 // Every call any thread may make while a song plays, in random order. While
-// `let_end` holds, no pause or jump keeps a song from reaching its end.
+// `let_end` holds, no pause, jump or seek keeps a song from reaching its end.
 void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned seed) {
   std::minstd_rand random(seed);
   char title[24];
   uint16_t wide[21];
   uint32_t sink = 0;
   while (running.load()) {
-    unsigned call = random() % 8;
-    if (let_end.load() && (call == 0 || call == 3)) call = 1;
+    unsigned call = random() % 9;
+    if (let_end.load() && (call == 0 || call == 3 || call == 8)) call = 1;
     switch (call) {
       case 0: player_pause(); break;
       case 1: player_resume(); break;
@@ -27,6 +27,7 @@ void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned see
       case 5: sink += player_row_order() + player_elapsed_ms(); break;
       case 6: sink += static_cast<uint32_t>(player_title(title)[0]); break;
       case 7: sink += player_title_wide(wide)[0]; break;
+      case 8: player_seek_ms(random() % 3000); break;
     }
     if (random() % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
