@@ -491,6 +491,19 @@ class Keys(unittest.TestCase):
         t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
 
+    def test_seek_moves_the_clock_and_the_song_by_ten_seconds(self):
+        t = Terminal(song("long.xm"))
+        t.wait_for(r"order 00/04  row \d\d  0:0[0-2] / 0:30")
+        # 7.68 s an order: 10 s on is in order 1.
+        t.key(b".")
+        t.wait_for(r"order 01/04  row \d\d  0:1[0-3] / 0:30")
+        t.key(b"\x1b[1;2C")
+        t.wait_for(r"order 02/04  row \d\d  0:2[0-3] / 0:30")
+        t.key(b",,")
+        t.wait_for(r"order 00/04  row \d\d  0:0[0-3] / 0:30")
+        t.key(b"q")
+        self.assertEqual(t.exit_status(), 0)
+
     def test_next_and_previous_file(self):
         t = Terminal(song("long.xm"), song("tune.xm"), song("long.xm"))
         t.wait_for(r"file 1 of 3")

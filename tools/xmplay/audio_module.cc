@@ -22,6 +22,7 @@ const xmplay::AudioPlayer TABLE = {
     player_elapsed_ms,
     player_last_error,
     sdl_reason,
+    player_seek_ms,
 };
 
 }  // namespace

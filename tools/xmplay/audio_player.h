@@ -10,7 +10,7 @@
 namespace xmplay {
 
 // Raised whenever the table changes, so that a stale module is refused.
-constexpr uint32_t AUDIO_PLAYER_INTERFACE = 1;
+constexpr uint32_t AUDIO_PLAYER_INTERFACE = 2;
 
 extern "C" {
 struct AudioPlayer {
@@ -26,6 +26,7 @@ struct AudioPlayer {
   uint32_t (*elapsed_ms)();
   const char* (*last_error)();
   const char* (*device_error)();  // the audio library's own reason, or ""
+  void (*seek_ms)(uint32_t position_ms);
 };
 
 // The one symbol of the module.

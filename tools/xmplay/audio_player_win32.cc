@@ -21,6 +21,7 @@ const AudioPlayer TABLE = {
     player_elapsed_ms,
     player_last_error,
     no_device_reason,
+    player_seek_ms,
 };
 
 }  // namespace

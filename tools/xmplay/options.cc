@@ -89,8 +89,9 @@ const char* usage_text() {
          "  --version        show the version\n"
          "\n"
          "Keys while playing in a terminal: space pause/resume, + and - volume,\n"
-         "left and right previous/next order, n and p (or Shift+Up and Shift+Down)\n"
-         "next/previous file, q or Escape quit.\n"
+         "left and right previous/next order, , and . (or Shift+Left and Shift+Right)\n"
+         "10 s back/forward, n and p (or Shift+Up and Shift+Down) next/previous file,\n"
+         "q or Escape quit.\n"
          "\n"
          "Exit status: 0 success, 1 an input cannot be played or an output not\n"
          "written (the other files are still done), 2 bad usage.\n";

@@ -29,6 +29,7 @@ constexpr uint64_t PROGRESS_EVERY_MS = 10000;
 // Changes are heard after the ~320 ms the player renders ahead; jump keys
 // pressed within this time count from the last jump, not the order heard.
 constexpr auto JUMP_SETTLE = std::chrono::milliseconds(600);
+constexpr uint64_t SEEK_STEP_MS = 10000;
 
 // How the play of one module ended.
 enum class Next { following, previous, quit, failed, no_device };
@@ -151,6 +152,17 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
         player.jump_to_order(jump_target);
         position.jumped(jump_target);
         last_jump = Clock::now();
+        break;
+      }
+      case Key::seek_back:
+      case Key::seek_forward: {
+        // From the clock, which shows a seek not yet taken as done.
+        uint64_t from = state.position_ms;
+        uint64_t target = key == Key::seek_forward ? from + SEEK_STEP_MS : from - std::min(from, SEEK_STEP_MS);
+        target = std::min<uint64_t>(target, UINT32_MAX - 1);
+        player.seek_ms(static_cast<uint32_t>(target));
+        position.seeked(target, state.elapsed_ms);
+        state.position_ms = target;
         break;
       }
       default:

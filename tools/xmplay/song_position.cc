@@ -5,6 +5,14 @@
 
 namespace xmplay {
 
+namespace {
+
+// Smaller than any seek xmplay asks for, larger than the player renders
+// between two looks at the clock.
+constexpr uint64_t SEEK_SEEN_MS = 1000;
+
+}  // namespace
+
 SongPosition::SongPosition(PlayerRender* song, uint32_t start_order) : song_(song) {
   if (start_order != 0) base_ms_ = order_start_ms(start_order).value_or(0);
 }
@@ -29,7 +37,23 @@ void SongPosition::jumped(uint32_t order) {
   pending_start_ms_ = order_start_ms(order);
 }
 
+void SongPosition::seeked(uint64_t target_ms, uint64_t elapsed_ms) {
+  pending_ = false;  // the seek replaces a jump not yet heard
+  seek_pending_ = true;
+  seek_elapsed_ms_ = elapsed_ms;
+  base_ms_ = target_ms;
+  elapsed_base_ms_ = elapsed_ms;
+}
+
 uint64_t SongPosition::update(uint32_t heard_order, uint64_t elapsed_ms) {
+  if (seek_pending_) {
+    // The player's elapsed time restarts from the song's start at a seek, so
+    // a move of a second or more either way shows that it has been taken.
+    bool taken = elapsed_ms + SEEK_SEEN_MS <= seek_elapsed_ms_ || elapsed_ms >= seek_elapsed_ms_ + SEEK_SEEN_MS;
+    if (!taken) return base_ms_;
+    seek_pending_ = false;
+    elapsed_base_ms_ = elapsed_ms;
+  }
   if (pending_ && heard_order == pending_order_) {
     pending_ = false;
     if (pending_start_ms_) {

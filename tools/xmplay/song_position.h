@@ -18,6 +18,10 @@ class SongPosition {
   // A jump to order position `order` was asked for.
   void jumped(uint32_t order);
 
+  // A seek to target_ms was asked for while the player's elapsed time read
+  // elapsed_ms; the clock shows the target until the player has taken it.
+  void seeked(uint64_t target_ms, uint64_t elapsed_ms);
+
   // The position in milliseconds, from the order being heard and the
   // player's elapsed time.
   uint64_t update(uint32_t heard_order, uint64_t elapsed_ms);
@@ -34,6 +38,8 @@ class SongPosition {
   bool pending_ = false;          // a jump not yet heard
   uint32_t pending_order_ = 0;
   std::optional<uint64_t> pending_start_ms_;
+  bool seek_pending_ = false;     // a seek the player has not taken yet
+  uint64_t seek_elapsed_ms_ = 0;  // elapsed time when it was asked for
 };
 
 }  // namespace xmplay

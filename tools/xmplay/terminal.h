@@ -6,7 +6,7 @@
 
 namespace xmplay {
 
-enum class Key { none, pause, volume_up, volume_down, previous_order, next_order, previous_file, next_file, quit };
+enum class Key { none, pause, volume_up, volume_down, previous_order, next_order, seek_back, seek_forward, previous_file, next_file, quit };
 
 // Puts standard input into non-canonical mode without echo for its
 // lifetime (one at a time); signals (Ctrl-C) keep working. Ctrl-Z gives the terminal back

@@ -56,7 +56,7 @@ int next_byte(int timeout_ms) {
   return -1;
 }
 
-// After ESC [ or ESC O: the arrows, with Shift (parameter 2, "1;2C") for files.
+// After ESC [ or ESC O: the arrows, with Shift (parameter 2, "1;2C") for seeks and files.
 Key escape_sequence() {
   int c = next_byte(ESCAPE_WAIT_MS);
   if (c < 0 || c == 0x1B) return Key::quit;
@@ -70,6 +70,8 @@ Key escape_sequence() {
     if (f >= 0x40 && f <= 0x7E) {
       if (f == 'C' && !shift) return Key::next_order;
       if (f == 'D' && !shift) return Key::previous_order;
+      if (f == 'C' && shift) return Key::seek_forward;
+      if (f == 'D' && shift) return Key::seek_back;
       if (f == 'B' && shift) return Key::next_file;
       if (f == 'A' && shift) return Key::previous_file;
       return Key::none;
@@ -108,6 +110,8 @@ Key read_key(int timeout_ms) {
   int c = next_byte(timeout_ms);
   switch (c) {
     case ' ': return Key::pause;
+    case ',': case '<': return Key::seek_back;
+    case '.': case '>': return Key::seek_forward;
     case '+': case '=': return Key::volume_up;
     case '-': case '_': return Key::volume_down;
     case 'n': case 'N': return Key::next_file;

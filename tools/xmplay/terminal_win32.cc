@@ -19,12 +19,14 @@ bool input_changed = false;
 Key key_of(const KEY_EVENT_RECORD& key) {
   switch (key.wVirtualKeyCode) {
     case VK_ESCAPE: return Key::quit;
-    case VK_LEFT: return Key::previous_order;
-    case VK_RIGHT: return Key::next_order;
+    case VK_LEFT: return (key.dwControlKeyState & SHIFT_PRESSED) ? Key::seek_back : Key::previous_order;
+    case VK_RIGHT: return (key.dwControlKeyState & SHIFT_PRESSED) ? Key::seek_forward : Key::next_order;
     default: break;
   }
   switch (key.uChar.AsciiChar) {
     case ' ': return Key::pause;
+    case ',': case '<': return Key::seek_back;
+    case '.': case '>': return Key::seek_forward;
     case '+': case '=': return Key::volume_up;
     case '-': case '_': return Key::volume_down;
     case 'n': case 'N': return Key::next_file;
