@@ -189,6 +189,7 @@ TEST(SourceFileCache, ReadPastTheEndOfTheFileDeliversWhatExists) {
   }
 }
 
+#ifndef _WIN32
 // A FIFO cannot be read at positions; the load says so instead of reporting a cut-short module.
 TEST(SourceFile, FifoSaysItCannotSeek) {
   std::string path = temp_path("fifo");
@@ -206,6 +207,7 @@ TEST(SourceFile, FifoSaysItCannotSeek) {
   close(writer);
   std::remove(path.c_str());
 }
+#endif  // FIFOs are POSIX only
 
 TEST(SourceFile, MissingFileDoesNotOpen) {
   OpenSource missing("/nonexistent/dir/song.xm", 0, xm::SRC_FILE);
