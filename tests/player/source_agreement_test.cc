@@ -37,9 +37,9 @@ TEST(SourceAgreement, FileReadsLikeMemoryUnderRandomSteps) {
 size_t first_instrument(const std::vector<uint8_t>& xm) {
   auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, &xm[at], 4); return v; };
   size_t at = 60 + u32(60);
-  for (uint16_t p = 0, patterns = static_cast<uint16_t>(xm[70] | xm[71] << 8); p < patterns; ++p)
+  for (uint16_t p = 0, patterns = static_cast<uint16_t>(xm[70] | xm[71] << 8); p < patterns && at + 9 <= xm.size(); ++p)
     at += u32(at) + (xm[at + 7] | xm[at + 8] << 8);
-  return at;
+  return at;  // the file's length or beyond for a song without instruments
 }
 
 // Each seed song with one 32-bit word replaced by a size far past the end (the fault seen in the
@@ -48,7 +48,8 @@ TEST(SourceAgreement, DamagedModulesLoadAlikeFromFileAndMemory) {
   int damaged = 0;
   for (const auto& [name, song] : xmfuzz::seed_songs()) {
     const std::vector<uint8_t> bytes = xmw::write(song);
-    std::vector<size_t> offsets = {first_instrument(bytes)};
+    std::vector<size_t> offsets;
+    if (first_instrument(bytes) + 4 <= bytes.size()) offsets.push_back(first_instrument(bytes));
     for (size_t at = 0; at + 4 <= bytes.size() && at < 1024; at += 4) offsets.push_back(at);
     for (size_t at : offsets) {
       for (uint32_t word : {0x280001u, 0xFFFFFFFFu}) {

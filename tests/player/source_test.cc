@@ -199,7 +199,7 @@ TEST(SourceFile, FifoSaysItCannotSeek) {
   int writer = open(path.c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   std::vector<uint8_t> song = xmw::write(rich_song());
-  ASSERT_EQ(write(writer, song.data(), 4096), 4096);
+  ASSERT_EQ(write(writer, song.data(), song.size()), static_cast<ssize_t>(song.size()));
   LoadedSong file;
   EXPECT_EQ(file.load_from(path.c_str(), 0, xm::SRC_FILE), 0u);
   EXPECT_EQ(file.error.failure, xm::LOAD_NO_SOURCE);

@@ -21,7 +21,7 @@ struct LoadedSong {
   uint32_t load(const std::vector<uint8_t>& file, size_t byte_count = SIZE_MAX) {
     byte_count = byte_count < file.size() ? byte_count : file.size();
     bytes.reset(new uint8_t[byte_count]);
-    std::memcpy(bytes.get(), file.data(), byte_count);
+    if (byte_count > 0) std::memcpy(bytes.get(), file.data(), byte_count);  // an empty vector may have no data
     return load_from(bytes.get(), static_cast<uint32_t>(byte_count), xm::SRC_MEMORY);
   }
 
