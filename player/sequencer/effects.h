@@ -1,5 +1,15 @@
 // The effect handlers: plain tables of functions indexed by effect number.
 // First-tick handlers run from process_row, later-tick handlers from process_tick.
+//
+// Where each effect is handled:
+//   effects_row.cc            first tick of 1..X and E1..EE; row_effects, extended_row_effects
+//   effects_tick.cc           later ticks of 0..T and E9, EC, ED; tick_effects
+//   effects_volume_column.cc  the volume column, first and later ticks
+//   effects_shared.cc         what more than one of those runs: the vibrato and tremolo waves
+//                             (4, 6, 7, volume column A and B), tone portamento (3, 5, volume
+//                             column F), volume slide (5, 6, A), tremor (T), multi retrigger (R),
+//                             the delayed note start (ED), the envelope position (L), and the
+//                             wave restart of a new note
 #pragma once
 
 #include <cstdint>
@@ -31,9 +41,8 @@ constexpr int TICK_EFFECT_COUNT = 30;  // effects 0..29
 extern const RowEffect row_effects[ROW_EFFECT_COUNT];
 extern const RowEffect extended_row_effects[16];  // E0..EF by x; null = nothing
 extern const TickEffect tick_effects[TICK_EFFECT_COUNT];
-extern const TickEffect extended_tick_effects[16];  // E9, EC, ED on later ticks, by x
 
-void volume_column_row(Channel& ch, const Cell& cell, uint8_t volume_byte, Module& m, RowContext& ctx);
-void volume_column_tick(Channel& ch, const Cell& cell, uint8_t volume_byte, Module& m, RowContext& ctx);
+void volume_column_row(Channel& ch, uint8_t volume_byte);
+void volume_column_tick(Channel& ch, uint8_t volume_byte);
 
 }  // namespace xm

@@ -1,17 +1,17 @@
-// Effect-column handlers for the first tick of a row.
-#include "player/sequencer/effects_handlers.h"
+// Effect-column handlers for the first tick of a row, and their tables.
+#include "player/sequencer/effects.h"
 #include "player/sequencer/effects_shared.h"
 #include "player/voice/voice.h"
 
 namespace xm {
 
 namespace {
+
 // A zero parameter repeats the last one.
-inline void remember(uint8_t& memory, uint8_t value) {
+void remember(uint8_t& memory, uint8_t value) {
   if (value != 0) memory = value;
 }
-inline void cancel_trigger(Channel& ch) { ch.update_flags &= static_cast<uint8_t>(~UPD_TRIGGER); }
-}  // namespace
+void cancel_trigger(Channel& ch) { ch.update_flags &= static_cast<uint8_t>(~UPD_TRIGGER); }
 
 // 1xx and 2xx share one memory.
 void row_porta(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {
@@ -87,11 +87,6 @@ void row_pattern_break(Channel&, const Cell&, uint8_t param, Module& m, RowConte
   if (ctx.jump_seen) return;
   int32_t next = m.current_order + 1;
   m.next_order = next < m.song_length ? next : 0;
-}
-
-void row_extended(Channel& ch, const Cell& cell, uint8_t param, Module& m, RowContext& ctx) {
-  RowEffect handler = extended_row_effects[param >> 4];
-  if (handler) handler(ch, cell, param, m, ctx);
 }
 
 void row_speed_tempo(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
@@ -219,5 +214,71 @@ void row_note_delay(Channel& ch, const Cell&, uint8_t, Module&, RowContext& ctx)
 void row_pattern_delay(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
   m.pattern_delay = (param & 15) * m.speed;
 }
+
+}  // namespace
+
+const RowEffect extended_row_effects[16] = {
+    nullptr,                 // E0
+    row_fine_porta_up,       // E1
+    row_fine_porta_down,     // E2
+    nullptr,                 // E3 glissando control: not supported
+    row_vibrato_control,     // E4
+    row_set_finetune,        // E5
+    row_pattern_loop,        // E6
+    row_tremolo_control,     // E7
+    row_set_panning_coarse,  // E8
+    nullptr,                 // E9 retrigger: later ticks only
+    row_fine_volslide_up,    // EA
+    row_fine_volslide_down,  // EB
+    nullptr,                 // EC note cut: later ticks only
+    row_note_delay,          // ED
+    row_pattern_delay,       // EE
+    nullptr,                 // EF
+};
+
+namespace {
+// Exy: the sub-effect x picks the handler, which reads y itself.
+void row_extended(Channel& ch, const Cell& cell, uint8_t param, Module& m, RowContext& ctx) {
+  RowEffect handler = extended_row_effects[param >> 4];
+  if (handler) handler(ch, cell, param, m, ctx);
+}
+}  // namespace
+
+const RowEffect row_effects[ROW_EFFECT_COUNT] = {
+    nullptr,                  // 0 arpeggio: later ticks only
+    row_porta,                // 1 portamento up
+    row_porta,                // 2 portamento down
+    row_tone_porta,           // 3
+    row_vibrato,              // 4
+    row_tone_porta_volslide,  // 5
+    row_vibrato_volslide,     // 6
+    row_tremolo,              // 7
+    row_set_panning,          // 8
+    row_sample_offset,        // 9
+    row_volume_slide,         // A
+    row_position_jump,        // B
+    row_set_volume,           // C
+    row_pattern_break,        // D
+    row_extended,             // E
+    row_speed_tempo,          // F
+    row_set_global_volume,    // G
+    row_global_volslide,      // H
+    nullptr,                  // I
+    nullptr,                  // J
+    nullptr,                  // K key off: process_row has already released the channel
+    row_envelope_position,    // L
+    nullptr,                  // M
+    nullptr,                  // N
+    nullptr,                  // O
+    row_panning_slide,        // P
+    nullptr,                  // Q
+    row_multi_retrigger,      // R
+    nullptr,                  // S
+    row_tremor,               // T
+    nullptr,                  // U
+    nullptr,                  // V
+    nullptr,                  // W
+    row_extra_fine_porta,     // X
+};
 
 }  // namespace xm

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "player/voice/channel_update.h"
+
 namespace xm {
 
 const uint8_t sine_table[32] = {0,   12,  25,  37,  49,  60,  71,  81,  90,  98,  106,
@@ -98,20 +100,24 @@ void clear_envelope_state(Channel& ch) {
   ch.pan_env_done = 0;
 }
 
-void delayed_note_start(Channel& ch, const Cell& cell, Module& m, RowContext& ctx) {
+void restart_waves(Channel& ch) {
+  // Bits 2 and 3 of a wave's control (values 4..15) keep it running.
+  if ((ch.wave_control & 0x0C) == 0) ch.vibrato_pos = 0;
+  if ((ch.wave_control & 0xC0) == 0) ch.tremolo_pos = 0;
+}
+
+void delayed_note_start(Channel& ch, uint8_t volume_byte, const Sample* sample) {
   ch.fade_volume = 65536;
-  ch.volume = ctx.sample ? ctx.sample->volume : 0;
+  ch.volume = sample ? sample->volume : 0;
   // The old envelope level decides whether the delayed note is heard at all.
   ch.vol_env_volume = ch.vol_env_volume > 9 ? 64 : 0;
   clear_envelope_state(ch);
-  // Control bit 2 (values 4..7) keeps the wave running across notes.
-  if ((ch.wave_control & 0x0C) == 0) ch.vibrato_pos = 0;
-  if ((ch.wave_control & 0xC0) == 0) ch.tremolo_pos = 0;
+  restart_waves(ch);
   ch.period = ch.note_period;
   // No UPD_PANNING of its own: the panning restored on the row's first tick
   // stays, rather than the sample's default.
   ch.update_flags |= UPD_PITCH | UPD_VOLUME | UPD_TRIGGER;
-  volume_column_row(ch, cell, cell.volume_byte, m, ctx);
+  volume_column_row(ch, volume_byte);
 }
 
 void set_envelope_position(Channel& ch, const Instrument& in, int32_t position) {
@@ -129,13 +135,7 @@ void set_envelope_position(Channel& ch, const Instrument& in, int32_t position) 
   }
   ch.vol_env_done = 0;
   ch.vol_env_tick = position;
-  int32_t dx = int32_t{pts[j + 1].x} - pts[j].x;
-  // Levels are not clamped on load; 16.16 values wrap at 32 bits like the
-  // envelope step's, the rise before it is divided. Divided in 64 bits so
-  // that a wrapped rise over a dx of -1 does not trap.
-  const int64_t dy16 = (int64_t{pts[j + 1].y} - pts[j].y) * 65536;
-  const int32_t rise = static_cast<int32_t>(static_cast<uint32_t>(dy16));
-  ch.vol_env_slope = dx == 0 ? 0 : static_cast<int32_t>(int64_t{rise} / dx);
+  ch.vol_env_slope = envelope_slope(pts[j], pts[j + 1]);
   ch.vol_env_value16 =
       static_cast<int32_t>(int64_t{pts[j].y} * 65536 + int64_t{position - pts[j].x} * ch.vol_env_slope);
   ch.vol_env_volume = ch.vol_env_value16 / 65536;  // toward zero, unlike the step's shift

@@ -45,10 +45,13 @@ int32_t retrig_volume(uint8_t mode, int32_t volume);
 // Rxy on a later tick.
 void multi_retrigger(Channel& ch, int32_t tick);
 // EDy reaching its tick: the row's note starts now.
-void delayed_note_start(Channel& ch, const Cell& cell, Module& m, RowContext& ctx);
+void delayed_note_start(Channel& ch, uint8_t volume_byte, const Sample* sample);
 // Lxx: moves the volume envelope to tick `position`.
 void set_envelope_position(Channel& ch, const Instrument& in, int32_t position);
 // Envelope group vol_env_tick .. pan_env_done back to zero.
 void clear_envelope_state(Channel& ch);
+// A new note or instrument restarts the vibrato and tremolo waves unless their
+// controls say to keep them running.
+void restart_waves(Channel& ch);
 
 }  // namespace xm

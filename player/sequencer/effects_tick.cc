@@ -1,11 +1,13 @@
-// Effect-column handlers for the later ticks of a row.
+// Effect-column handlers for the later ticks of a row, and their table.
 #include <algorithm>
 
-#include "player/sequencer/effects_handlers.h"
+#include "player/sequencer/effects.h"
 #include "player/sequencer/effects_shared.h"
 #include "player/voice/pitch.h"
 
 namespace xm {
+
+namespace {
 
 // Tick 0 of each group of three plays the plain note.
 void tick_arpeggio(Channel& ch, const Cell&, uint8_t x, uint8_t y, Module& m, RowContext& ctx) {
@@ -55,11 +57,6 @@ void tick_volume_slide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowC
   volume_slide(ch);
 }
 
-void tick_extended(Channel& ch, const Cell& cell, uint8_t x, uint8_t y, Module& m, RowContext& ctx) {
-  TickEffect handler = extended_tick_effects[x];
-  if (handler) handler(ch, cell, x, y, m, ctx);
-}
-
 // No flag: channels pick the new global volume up when their volume is next
 // recomputed.
 void tick_global_volslide(Channel&, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) {
@@ -105,10 +102,61 @@ void tick_note_cut(Channel& ch, const Cell&, uint8_t, uint8_t y, Module& m, RowC
 // Around the start the voice gets only a new step: no volume, panning or start.
 void tick_note_delay(Channel& ch, const Cell& cell, uint8_t, uint8_t y, Module& m, RowContext& ctx) {
   if (m.tick == y) {
-    delayed_note_start(ch, cell, m, ctx);
+    delayed_note_start(ch, cell.volume_byte, ctx.sample);
   } else {
     ch.update_flags = 0;
   }
 }
+
+// E9, EC and ED act on later ticks, by x.
+const TickEffect extended_tick_effects[16] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    tick_retrigger,   // E9
+    nullptr, nullptr,
+    tick_note_cut,    // EC
+    tick_note_delay,  // ED
+    nullptr, nullptr,
+};
+
+// Exy: the sub-effect x picks the handler.
+void tick_extended(Channel& ch, const Cell& cell, uint8_t x, uint8_t y, Module& m, RowContext& ctx) {
+  TickEffect handler = extended_tick_effects[x];
+  if (handler) handler(ch, cell, x, y, m, ctx);
+}
+
+}  // namespace
+
+const TickEffect tick_effects[TICK_EFFECT_COUNT] = {
+    tick_arpeggio,             // 0
+    tick_porta_up,             // 1
+    tick_porta_down,           // 2
+    tick_tone_porta,           // 3
+    tick_vibrato,              // 4
+    tick_tone_porta_volslide,  // 5
+    tick_vibrato_volslide,     // 6
+    tick_tremolo,              // 7
+    nullptr,                   // 8
+    nullptr,                   // 9
+    tick_volume_slide,         // A
+    nullptr,                   // B
+    nullptr,                   // C
+    nullptr,                   // D
+    tick_extended,             // E
+    nullptr,                   // F
+    nullptr,                   // G
+    tick_global_volslide,      // H
+    nullptr,                   // I
+    nullptr,                   // J
+    nullptr,                   // K
+    nullptr,                   // L
+    nullptr,                   // M
+    nullptr,                   // N
+    nullptr,                   // O
+    tick_panning_slide,        // P
+    nullptr,                   // Q
+    tick_multi_retrigger,      // R
+    nullptr,                   // S
+    tick_tremor,               // T
+};
 
 }  // namespace xm

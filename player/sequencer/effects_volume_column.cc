@@ -14,7 +14,7 @@ void slide_panning(Channel& ch, int32_t delta) {
 
 // Volume and panning may leave their nominal ranges; channel_update clamps
 // what reaches the voice.
-void volume_column_row(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&) {
+void volume_column_row(Channel& ch, uint8_t v) {
   int32_t y = v & 15;
   switch (v >> 4) {
     case 0x1: case 0x2: case 0x3: case 0x4:
@@ -43,7 +43,7 @@ void volume_column_row(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&
 }
 
 // The plain slides act again on every later tick, so a row slides speed times.
-void volume_column_tick(Channel& ch, const Cell&, uint8_t v, Module&, RowContext&) {
+void volume_column_tick(Channel& ch, uint8_t v) {
   int32_t y = v & 15;
   switch (v >> 4) {
     case 0x6:

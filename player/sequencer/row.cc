@@ -47,9 +47,7 @@ void reset_instrument(Channel& ch, const Sample& s) {
   ch.pan_env_panning = 32;
   ch.fade_volume = 65536;
   clear_envelope_state(ch);
-  // Control bits 2 and 3 keep the wave running across notes.
-  if ((ch.wave_control & 0x0C) == 0) ch.vibrato_pos = 0;
-  if ((ch.wave_control & 0xC0) == 0) ch.tremolo_pos = 0;
+  restart_waves(ch);
   ch.update_flags |= UPD_VOLUME | UPD_PANNING;
 }
 
@@ -87,7 +85,7 @@ void row_channel(Module& m, Channel& ch, const Cell& cell, RowContext& ctx) {
   // Any instrument byte resets, also one beyond 128 that selected nothing.
   if (cell.instrument != 0) reset_instrument(ch, s);
 
-  volume_column_row(ch, cell, cell.volume_byte, m, ctx);
+  volume_column_row(ch, cell.volume_byte);
 
   if (cell.note > LAST_NOTE || cell.effect == EFFECT_KEY_OFF) ch.released = 1;
   if (in.volume_type & ENV_ON) {
@@ -116,7 +114,7 @@ void tick_channel(Module& m, Channel& ch, const Cell& cell) {
   if (in.panning_type & ENV_ON) envelope_step(ch, in, EnvelopeKind::PANNING);
   if (ch.released) fade_step(ch, in);
 
-  volume_column_tick(ch, cell, cell.volume_byte, m, ctx);
+  volume_column_tick(ch, cell.volume_byte);
   if (cell.effect < TICK_EFFECT_COUNT && tick_effects[cell.effect]) {
     tick_effects[cell.effect](ch, cell, cell.param >> 4, cell.param & 15, m, ctx);
   }

@@ -9,6 +9,9 @@ namespace xm {
 
 enum class EnvelopeKind { VOLUME, PANNING };
 
+// The 16.16 step per tick from one envelope point to the next; 0 when both
+// share a tick.
+int32_t envelope_slope(const EnvelopePoint& from, const EnvelopePoint& to);
 void envelope_step(Channel& ch, const Instrument& in, EnvelopeKind which);
 void fade_step(Channel& ch, const Instrument& in);
 void channel_update(Module& m, Channel& ch, const Sample& s, const Instrument& in);

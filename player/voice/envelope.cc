@@ -32,6 +32,13 @@ EnvelopeState state_of(Channel& ch, EnvelopeKind which) {
 
 }  // namespace
 
+int32_t envelope_slope(const EnvelopePoint& from, const EnvelopePoint& to) {
+  const int32_t dx = static_cast<int32_t>(to.x) - from.x;
+  const int32_t rise = wrap32((static_cast<int64_t>(to.y) - from.y) << 16);
+  // Divided in 64 bits: the wrapped rise over a dx of -1 must not trap.
+  return dx == 0 ? 0 : wrap32(static_cast<int64_t>(rise) / dx);
+}
+
 void envelope_step(Channel& ch, const Instrument& in, EnvelopeKind which) {
   const bool volume = which == EnvelopeKind::VOLUME;
   const Envelope env = volume ? volume_envelope(in) : panning_envelope(in);
@@ -67,10 +74,7 @@ void envelope_step(Channel& ch, const Instrument& in, EnvelopeKind which) {
       const EnvelopePoint& from = pts[st.point];
       const EnvelopePoint& to = pts[st.point + 1];
       st.value16 = wrap32(static_cast<int64_t>(from.y) << 16);
-      const int32_t dx = static_cast<int32_t>(to.x) - from.x;
-      const int32_t rise = wrap32((static_cast<int64_t>(to.y) - from.y) << 16);
-      // Divided in 64 bits: the wrapped rise over a dx of -1 must not trap.
-      st.slope = dx == 0 ? 0 : wrap32(static_cast<int64_t>(rise) / dx);
+      st.slope = envelope_slope(from, to);
       ++st.point;
     }
   }

@@ -270,7 +270,7 @@ TEST_F(EffectsTest, VolumeColumnFirstTick) {
     ch.volume = 32;
     ch.panning = 128;
     ch.update_flags = xm::UPD_TRIGGER;
-    xm::volume_column_row(ch, cell, c.v, m, ctx);
+    xm::volume_column_row(ch, c.v);
     EXPECT_EQ(ch.volume, c.volume) << c.name;
     EXPECT_EQ(ch.panning, c.panning) << c.name;
     EXPECT_EQ(ch.update_flags, c.flags) << c.name;
@@ -280,25 +280,25 @@ TEST_F(EffectsTest, VolumeColumnFirstTick) {
 TEST_F(EffectsTest, VolumeColumnVibratoAndPortaMemories) {
   ch.vibrato_speed = 9;
   ch.vibrato_depth = 9;
-  xm::volume_column_row(ch, cell, 0xA0, m, ctx);
+  xm::volume_column_row(ch, 0xA0);
   EXPECT_EQ(ch.vibrato_speed, 0) << "A0 sets speed 0";
-  xm::volume_column_row(ch, cell, 0xB0, m, ctx);
+  xm::volume_column_row(ch, 0xB0);
   EXPECT_EQ(ch.vibrato_depth, 0) << "B0 sets depth 0";
   EXPECT_EQ(ch.pitch_delta, 0) << "no vibrato on the first tick";
 
   ch.note_period = 4000;
   ch.porta_speed = 5;
-  xm::volume_column_row(ch, cell, 0xF0, m, ctx);
+  xm::volume_column_row(ch, 0xF0);
   EXPECT_EQ(ch.porta_speed, 5) << "F0 keeps the speed";
   EXPECT_EQ(ch.porta_target, 4000);
-  xm::volume_column_row(ch, cell, 0xF3, m, ctx);
+  xm::volume_column_row(ch, 0xF3);
   EXPECT_EQ(ch.porta_speed, 48) << "F3 is 16 x 3";
 }
 
 TEST_F(EffectsTest, VolumeColumnSlideActsOnEveryTickOfTheRow) {
   // 0x65 at speed 6: 5 on every tick, the first included.
   ch.volume = 64;
-  xm::volume_column_row(ch, cell, 0x65, m, ctx);
+  xm::volume_column_row(ch, 0x65);
   cell.volume_byte = 0x65;
   for (int32_t t = 1; t < 6; ++t) tick(t, 0, 0x00);
   EXPECT_EQ(ch.volume, 34);
@@ -318,7 +318,7 @@ TEST_F(EffectsTest, VolumeColumnPanningSlidesStopAtTheLimits) {
   for (const auto& c : cases) {
     ch = Channel{};
     ch.panning = c.from;
-    xm::volume_column_row(ch, cell, c.v, m, ctx);
+    xm::volume_column_row(ch, c.v);
     EXPECT_EQ(ch.panning, c.to) << c.name << " (first tick)";
     ch.panning = c.from;
     cell.volume_byte = c.v;
