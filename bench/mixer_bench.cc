@@ -18,6 +18,7 @@
 #include "player/model/model.h"
 #include "player/voice/mix_run.h"
 #include "player/voice/mixer.h"
+#include "player/voice/pitch.h"
 #include "player/voice/voice.h"
 
 namespace {
@@ -90,7 +91,7 @@ void report(benchmark::State& state, uint32_t voice_count) {
   state.counters["time_per_voice_frame"] = benchmark::Counter(
       frames * voice_count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["x_realtime"] =
-      benchmark::Counter(frames / 48000.0, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(frames / xm::OUTPUT_RATE, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SoundingVoices(benchmark::State& state) {

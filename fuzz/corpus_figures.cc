@@ -38,7 +38,7 @@ void run_file(xm::Player& p, const std::filesystem::path& path, Worst& slowest, 
   }
   ++files;
   if (r.heap_bytes > largest.value) largest = {static_cast<double>(r.heap_bytes), path.string()};
-  double share = double(r.heap_bytes) / double(render_one::memory_bound(bytes.size()));
+  double share = double(r.heap_bytes) / double(xm::load_memory_bound(bytes.size()));
   if (share > nearest.value) nearest = {share, path.string()};
   if (!r.loaded || r.blocks_rendered == 0) return;
   ++loaded;

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static xm::Player* player = new xm::Player();  // 70 KB: not on the stack
   render_one::RunReport r = render_one::load_and_render(*player, data, size);
-  if (r.heap_bytes > render_one::memory_bound(size)) {
+  if (r.heap_bytes > xm::load_memory_bound(size)) {
     std::fprintf(stderr, "song heap %zu bytes for a %zu-byte module, above the bound\n", r.heap_bytes, size);
     std::abort();
   }

@@ -13,8 +13,9 @@
  *  - Latency: about 320 ms of audio is always rendered ahead, so pause,
  *    resume, volume and jump are heard after at most that long, and the
  *    read-outs describe the audio being heard, not the newest rendered.
- *  - Output: 48,000 frames per second, 16-bit stereo. A block is 1,024
- *    frames; levels are the mean absolute sample value of a block, 0..32767.
+ *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second, 16-bit stereo.
+ *    A block is XMPLAYER_BLOCK_FRAMES (1,024) frames; levels are the mean
+ *    absolute sample value of a block, 0..32767.
  *  - Text: the title holds at most 20 characters, each 32..127.
  *
  * Building and running against an installed copy
@@ -47,6 +48,13 @@ extern "C" {
 #define XMPLAYER_VERSION_MINOR 2
 #define XMPLAYER_VERSION_PATCH 0
 const char* player_version(void);
+
+/* The output format: frames per second, and the frames of one block, the
+ * unit in which the player renders and measures its levels. */
+enum {
+  XMPLAYER_OUTPUT_RATE = 48000,
+  XMPLAYER_BLOCK_FRAMES = 1024
+};
 
 /* The third argument of player_play: one source kind, plus options. */
 enum {

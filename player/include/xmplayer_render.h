@@ -9,8 +9,8 @@
  *  - A PlayerRender holds one loaded song. Any number may exist at once, also
  *    beside a song playing through xmplayer.h; each is used by one thread at
  *    a time.
- *  - Output: 48,000 frames per second; a frame is two signed 16-bit samples,
- *    left then right.
+ *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second; a frame is two
+ *    signed 16-bit samples, left then right.
  *  - Failures show in results only; player_render_open can say why. A NULL
  *    render is harmless everywhere: nothing happens and counts are 0.
  *  - A program that only renders can link the render-only library
@@ -137,8 +137,8 @@ void player_render_jump_to_order(PlayerRender* render, uint32_t position);
 
 /* Renders the next frame_count frames into frames (2 x frame_count samples).
  * Returns the frames written, which is fewer than asked only at the end of a
- * song opened with FLAG_NO_LOOP: the player renders in blocks of 1,024
- * frames, and the block in which the song ends is delivered whole, silent
+ * song opened with FLAG_NO_LOOP: the player renders in blocks of
+ * XMPLAYER_BLOCK_FRAMES frames, and the block in which the song ends is delivered whole, silent
  * after the end; then 0. */
 uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t frame_count);
 

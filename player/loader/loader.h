@@ -20,6 +20,7 @@
 // to 16 sample records, and the channel and voice arrays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/services/heap.h"
@@ -27,6 +28,10 @@
 #include "player/source/source.h"
 
 namespace xm {
+
+// The most a load takes from the song heap for a source of this many bytes
+// (see above).
+constexpr size_t load_memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
 
 enum LoadFailure : uint8_t {
   LOAD_OK = 0,

@@ -11,12 +11,12 @@
 #include "platform/services/heap.h"
 #include "player/model/model.h"
 #include "player/voice/mixer.h"
+#include "player/voice/pitch.h"
 #include "xmplayer.h"
 
 namespace xm {
 
 constexpr uint32_t BLOCK_COUNT = 16;
-constexpr uint32_t OUTPUT_RATE = 48000;  // frames per second
 constexpr uint32_t UNITY_VOLUME = 32768;
 constexpr uint32_t NO_SEEK_REQUEST = 0xFFFFFFFFu;
 

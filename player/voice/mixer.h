@@ -6,10 +6,11 @@
 
 #include "player/model/model.h"
 #include "player/voice/voice.h"
+#include "xmplayer.h"
 
 namespace xm {
 
-constexpr uint32_t BLOCK_FRAMES = 1024;
+constexpr uint32_t BLOCK_FRAMES = XMPLAYER_BLOCK_FRAMES;
 
 // Left and right sums per frame. Exact (64-bit) so that no sum wraps.
 struct MixAccumulator {

@@ -21,7 +21,6 @@ constexpr double LINEAR_BASE_HZ = 8363.0;
 constexpr int64_t LINEAR_BASE_PERIOD = 4608;   // sounds at 8363 Hz
 constexpr int64_t LINEAR_TOP_PERIOD = 7680;    // period of note 0
 constexpr uint32_t AMIGA_CLOCK = 14317456;     // 8363 * 1712
-constexpr uint32_t OUTPUT_RATE = 48000;
 constexpr uint32_t FLOOR_HZ = 40;              // for periods at or below 0
 
 // 2^x as 2^round(x) * 2^(x - round(x)), so the fractional power stays in -0.5..0.5.

@@ -5,8 +5,12 @@
 #include <cstdint>
 
 #include "player/model/model.h"
+#include "xmplayer.h"
 
 namespace xm {
+
+// Output frames per second: a step is the sample's hertz over this.
+constexpr uint32_t OUTPUT_RATE = XMPLAYER_OUTPUT_RATE;
 
 struct Step {
   uint32_t step_int;   // whole sample frames per output frame

@@ -24,7 +24,7 @@ extern const uint64_t asset_music_xm_size;
 namespace golden {
 namespace {
 
-constexpr uint64_t RATE = 48000;
+constexpr uint64_t RATE = XMPLAYER_OUTPUT_RATE;
 constexpr uint64_t DEMO_LOOP_FRAMES = 60 * RATE;  // the first minute of the demo's music
 constexpr uint64_t DEMO_NO_LOOP_FRAMES_MAX = 5 * 60 * RATE;  // the whole pass lasts about three minutes
 constexpr uint64_t SEED_LOOP_FRAMES = 5 * RATE;                // several passes of most seed songs

@@ -26,7 +26,7 @@ TEST(HostileCorpus, SeedModulesLoadAndPlay) {
     render_one::RunReport r = render_one::load_and_render(*p, file.data(), file.size());
     EXPECT_TRUE(r.loaded) << name << ": " << r.why.text;
     EXPECT_GT(r.blocks_rendered, 0u) << name;
-    EXPECT_LE(r.heap_bytes, render_one::memory_bound(file.size())) << name;
+    EXPECT_LE(r.heap_bytes, xm::load_memory_bound(file.size())) << name;
   }
 }
 
@@ -46,7 +46,7 @@ TEST(HostileCorpus, RegressionInputsLoadOrFailCleanly) {
     if (!r.loaded) {
       EXPECT_NE(r.why.text[0], '\0') << path.filename();
     }
-    EXPECT_LE(r.heap_bytes, render_one::memory_bound(bytes.size())) << path.filename();
+    EXPECT_LE(r.heap_bytes, xm::load_memory_bound(bytes.size())) << path.filename();
   }
 }
 

@@ -48,7 +48,7 @@ TEST(HostileDemoModule, CutAtEveryByte) {
   for (size_t kept = 0; kept < file.size(); ++kept) {
     ExactCopy cut(file, kept);
     render_one::RunReport r = render_one::load_and_render(*p, cut.bytes.get(), cut.size, 1);
-    ASSERT_LE(r.heap_bytes, render_one::memory_bound(kept)) << "cut at " << kept;
+    ASSERT_LE(r.heap_bytes, xm::load_memory_bound(kept)) << "cut at " << kept;
     if (r.loaded) {
       ASSERT_EQ(r.blocks_rendered, 1u) << "cut at " << kept;
       if (!first_loading_cut) first_loading_cut = kept;
@@ -81,7 +81,7 @@ TEST(HostileDemoModule, RandomBytesChanged) {
     } else {
       ASSERT_NE(r.why.text[0], '\0') << "round " << round;
     }
-    ASSERT_LE(r.heap_bytes, render_one::memory_bound(bad.size())) << "round " << round;
+    ASSERT_LE(r.heap_bytes, xm::load_memory_bound(bad.size())) << "round " << round;
   }
   EXPECT_GT(loaded, 0);  // most changes hit sample data, which any value leaves loadable
 }

@@ -76,7 +76,7 @@ void expect_clean(const Case& c, const std::vector<uint8_t>& file, xm::Player& p
     EXPECT_NE(r.why.failure, xm::LOAD_OK) << c.name;
     EXPECT_NE(r.why.text[0], '\0') << c.name;
   }
-  EXPECT_LE(r.heap_bytes, render_one::memory_bound(file.size())) << c.name;
+  EXPECT_LE(r.heap_bytes, xm::load_memory_bound(file.size())) << c.name;
 }
 
 TEST(HostileModule, HeaderFieldsAtTheirExtremes) {

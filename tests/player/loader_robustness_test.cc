@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "platform/services/heap.h"
+#include "player/loader/loader.h"
 #include "support/load_song.h"
 #include "support/rich_song.h"
 #include "tools/xm_writer/xm_writer.h"
 
 namespace {
-
-// What a load may take from the song heap for a source of this size.
-size_t memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
 
 void put32(std::vector<uint8_t>& file, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -36,7 +34,7 @@ TEST(LoaderCut, EveryCutAfterThePatternsLoads) {
   for (size_t kept = 0; kept <= file.size(); ++kept) {
     uint32_t want = kept >= instruments_at ? 1 : 0;
     ASSERT_EQ(cut.load(file, kept), want) << "cut at " << kept << ": " << cut.error.text;
-    ASSERT_LE(cut.heap_used(), memory_bound(kept)) << "cut at " << kept;
+    ASSERT_LE(cut.heap_used(), xm::load_memory_bound(kept)) << "cut at " << kept;
     if (!want) {
       // Too short for the ID text, it is not taken for a module at all.
       ASSERT_EQ(cut.error.failure, kept < 17 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT)
@@ -73,7 +71,7 @@ TEST(LoaderCorrupt, EveryByteAtItsLargestValueLoadsOrFailsWithAReason) {
       ASSERT_NE(loaded.error.failure, xm::LOAD_OK) << "byte " << at;
       ASSERT_NE(loaded.error.text[0], '\0') << "byte " << at;
     }
-    ASSERT_LE(loaded.heap_used(), memory_bound(bad.size())) << "byte " << at;
+    ASSERT_LE(loaded.heap_used(), xm::load_memory_bound(bad.size())) << "byte " << at;
   }
 }
 
@@ -180,7 +178,7 @@ TEST(LoaderMemory, DeclaredSizesStayInProportionToTheFile) {
     LoadedSong loaded;
     EXPECT_EQ(loaded.load(file), c.result) << c.name << ": " << loaded.error.text;
     EXPECT_EQ(loaded.error.failure, c.failure) << c.name << ": " << loaded.error.text;
-    EXPECT_LE(loaded.heap_used(), memory_bound(file.size())) << c.name;
+    EXPECT_LE(loaded.heap_used(), xm::load_memory_bound(file.size())) << c.name;
   }
 }
 

@@ -58,8 +58,8 @@ TEST(RenderBlock, ElapsedTimeAndPositionOfSixteenBlocks) {
   xm::offline_start(*p, 0);
   for (uint32_t k = 0; k < xm::BLOCK_COUNT; ++k) {
     EXPECT_EQ(xm::render_block(*p, out[k]), BlockResult::RENDERED);
-    // The last tick begun in block k is ceil(1024 (k + 1) / 960) - 1.
-    uint32_t last_tick = (1024 * (k + 1) + 959) / 960 - 1;
+    // The last tick begun in block k is ceil(BLOCK_FRAMES (k + 1) / 960) - 1.
+    uint32_t last_tick = (xm::BLOCK_FRAMES * (k + 1) + 959) / 960 - 1;
     EXPECT_EQ(p->readout_ring[k].row_order.load(), last_tick / 6) << "block " << k;
   }
   EXPECT_EQ(p->elapsed_ms.load(), 331u);
@@ -96,9 +96,9 @@ TEST(RenderBlock, TickLongerThanABlockCarriesOver) {
     uint32_t tick_samples_left;
     int32_t tick;
   } cases[] = {
-      {1, 120000 - 1024, 1},
-      {117, 120000 - 117 * 1024, 1},
-      {118, 2 * 120000 - 118 * 1024, 2},
+      {1, 120000 - xm::BLOCK_FRAMES, 1},
+      {117, 120000 - 117 * xm::BLOCK_FRAMES, 1},
+      {118, 2 * 120000 - 118 * xm::BLOCK_FRAMES, 2},
   };
   int rendered = 0;
   for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST(RenderBlock, SongWithoutLoopIsDeliveredWhole) {
     uint32_t song_frames;
   } cases[] = {
       {"end inside a block", 4, 3, 960, 4 * 3 * 960},
-      {"end on a block start", 2, 2, 512, 2 * 1024},
+      {"end on a block start", 2, 2, xm::BLOCK_FRAMES / 2, 2 * xm::BLOCK_FRAMES},
       {"one row of one tick", 1, 1, 100, 100},
   };
   for (const auto& c : cases) {

@@ -218,7 +218,7 @@ TEST(SongLength, OnePassOfSongsThatJumpBackOrEnd) {
     std::vector<int16_t> plain = render_all(looping.get(), c.pass_frames + 4096);
     RenderPtr one = open(file, FLAG_ONE_PASS);
     std::vector<int16_t> pass = render_all(one.get(), c.pass_frames + 4096);
-    ASSERT_EQ(pass.size(), 2 * ((c.pass_frames + 1023) / 1024 * 1024));
+    ASSERT_EQ(pass.size(), 2 * ((c.pass_frames + xm::BLOCK_FRAMES - 1) / xm::BLOCK_FRAMES * xm::BLOCK_FRAMES));
     EXPECT_TRUE(std::equal(pass.begin(), pass.begin() + 2 * c.pass_frames, plain.begin()));
     EXPECT_NE(pass[2 * c.pass_frames - 1], 0) << "the last frame of the pass sounds";
     EXPECT_TRUE(std::all_of(pass.begin() + 2 * c.pass_frames, pass.end(), [](int16_t v) { return v == 0; }));

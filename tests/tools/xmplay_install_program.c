@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   }
   PlayerSongInfo info;
   player_render_info(render, &info);
-  static int16_t frames[48000][2];
-  uint32_t count = player_render_frames(render, &frames[0][0], 48000);
+  static int16_t frames[XMPLAYER_OUTPUT_RATE][2];  /* one second */
+  uint32_t count = player_render_frames(render, &frames[0][0], XMPLAYER_OUTPUT_RATE);
   long loudest = 0;
   for (uint32_t i = 0; i < count; ++i) {
     long level = labs((long)frames[i][0]);

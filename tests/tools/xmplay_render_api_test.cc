@@ -65,7 +65,7 @@ TEST(RenderApi, SamplesEqualTheOfflineRendererInAnyChunking) {
   looped.resize(2 * LOOPED_FRAMES);
   ASSERT_EQ(once.size(), 2 * 90 * size_t{xm::BLOCK_FRAMES});  // 92,160 frames, whole blocks
 
-  for (uint32_t chunk : {1u, 999u, 1024u, 3000u, 100000u}) {
+  for (uint32_t chunk : {1u, 999u, xm::BLOCK_FRAMES, 3000u, 100000u}) {
     RenderPtr r = open(file, FLAG_NO_LOOP);
     EXPECT_EQ(render_in_chunks(r.get(), chunk, UINT64_MAX), once) << "song once, chunks of " << chunk;
     int16_t frame[2];

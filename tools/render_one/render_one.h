@@ -22,9 +22,6 @@ constexpr uint32_t RENDER_BLOCKS_MAX = RENDER_SECONDS_MAX * xm::OUTPUT_RATE / xm
 // least one block.
 constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = 120000 / 255;
 
-// What the loader may take from the song heap for a source of this size.
-constexpr size_t memory_bound(size_t source_bytes) { return 5 * source_bytes + (size_t{16} << 20); }
-
 // The first three bytes of a module, the start of its ID text, choose how
 // the song is played, so that looping songs and jumps requested from outside
 // meet hostile modules too; they are put back to "Ext" before the load, so

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "xmplayer.h"
+
 namespace xmplay {
 
-constexpr uint32_t FRAMES_PER_SECOND = 48000;
+constexpr uint32_t FRAMES_PER_SECOND = XMPLAYER_OUTPUT_RATE;
 constexpr uint32_t BYTES_PER_FRAME = 4;  // 16-bit stereo
 constexpr uint32_t WAV_HEADER_BYTES = 44;
 
