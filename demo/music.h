@@ -8,9 +8,11 @@ namespace demo {
 // The module's resource number; its name is "MUSIC".
 constexpr uint16_t MUSIC_RESOURCE_ID = 101;
 
-// Start-up step 8: the embedded module, played from memory, looping. Its result is not examined.
+// Once the display is open and the scene set up, just before the frame loop: the embedded
+// module, played from memory, looping. Its result is not examined: without a sound device
+// the scene runs silent.
 void start_music();
-// Shutdown step 1: stops the music before the display goes; harmless when nothing plays.
+// First thing at shutdown, before the display and the window go; harmless when nothing plays.
 void stop_music();
 
 }  // namespace demo
