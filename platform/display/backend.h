@@ -38,7 +38,7 @@ struct QuestionInput {
 };
 
 struct DisplayBackend {
-  const char* name;
+  const char* name;  // named in the error when init fails
   bool (*init)();  // false: no display reachable
   void (*shutdown)();
   // The system's own dialog: IDYES, IDNO or IDCANCEL; 0 when it cannot be shown.

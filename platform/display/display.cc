@@ -71,7 +71,8 @@ int platform_init() {
   if (state.backend_ready) return 1;
   state.backend = chosen_backend != nullptr ? chosen_backend : &default_display_backend();
   state.backend_ready = state.backend->init();
-  if (!state.backend_ready) return failed("no display can be opened", backend_error());
+  if (!state.backend_ready)
+    return failed(std::string("no display can be opened through ") + state.backend->name, backend_error());
   return 1;
 }
 

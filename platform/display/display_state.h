@@ -51,7 +51,6 @@ struct DisplayState {
   bool png_enabled = false;
   bool fullscreen = false;
   bool window_open = false;
-  bool in_batch = false;
   bool surface_open = false;   // a display or window surface is open: frames can be drawn
   bool frame_begun = false;    // begin_frame was called and end_frame not yet
   bool frame_cleared = false;  // the first frame after opening has been cleared to black

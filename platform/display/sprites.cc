@@ -109,8 +109,9 @@ void sprite_draw_keyed(int number, int x, int y) {
     draw_keyed(drawing_surface(), image_of(*sprite), sprite->key, x, y);
 }
 
-void rotated_batch_begin() { display_state().in_batch = true; }
-void rotated_batch_end() { display_state().in_batch = false; }
+// Each rotated sprite is drawn at once, so a batch needs nothing.
+void rotated_batch_begin() {}
+void rotated_batch_end() {}
 
 void rotated_sprite_angle(int number, int degrees, int mode) {
   RotatedSprite* rotated = rotated_at(number);
