@@ -16,6 +16,9 @@ namespace demo {
 namespace {
 
 TEST(Scene, InitDrawsItsRandomNumbersInOrder) {
+  // Falling 0.4, 1.4 or 2.4 pixels a frame, turning 0.7 or 1.7 degrees.
+  static const float fall_speeds[] = {0.4f, 1.4f, 2.4f};
+  static const float spin_speeds[] = {0.7f, 1.7f};
   Scene scene{};
   platform::random_seed(2024);
   scene_init(scene);
@@ -25,13 +28,10 @@ TEST(Scene, InitDrawsItsRandomNumbersInOrder) {
               angle = platform::random_int(360), spin = platform::random_int(1);
     ASSERT_EQ(scene.x[i], x - 60) << i;
     ASSERT_EQ(scene.y[i], static_cast<float>(y) - 60.0f) << i;
-    ASSERT_EQ(scene.fall_speed[i], static_cast<float>(fall) + 0.4f) << i;
+    ASSERT_EQ(scene.fall_speed[i], fall_speeds[fall]) << i;
     ASSERT_EQ(scene.angle[i], static_cast<float>(angle)) << i;
-    ASSERT_EQ(scene.spin_speed[i], static_cast<float>(spin) + 0.7f) << i;
+    ASSERT_EQ(scene.spin_speed[i], spin_speeds[spin]) << i;
   }
-  // Single-precision sums: 1 + 0.4f is the float nearest 1.4, 2 + 0.4f the float nearest 2.4.
-  EXPECT_EQ(1.0f + 0.4f, static_cast<float>(1.4));
-  EXPECT_EQ(2.0f + 0.4f, static_cast<float>(2.4));
 }
 
 TEST(Scene, NearestRoundsHalvesToEven) {

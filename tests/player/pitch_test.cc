@@ -127,9 +127,11 @@ TEST(PitchTest, SemitoneDeltas) {
 }
 
 TEST(PitchTest, StoredNoteIsUnsigned) {
-  // An effective note of -2 is stored as 254 and takes part as 254.
-  const Sample s = with_finetune(0);
-  EXPECT_EQ(xm::semitone_delta(254, 3, s, false), xm::amiga_period(257, 0) - xm::amiga_period(254, 0));
+  // An effective note of -128 is stored as 128 and takes part as 128: k = 4
+  // and, three semitones up, k = 1, periods round(13.375 x 2^(4/12)) = 17 and
+  // round(13.375 x 2^(1/12)) = 14. Taken as -128, the periods would run to
+  // tens of millions.
+  EXPECT_EQ(xm::semitone_delta(128, 3, with_finetune(0), false), 14 - 17);
 }
 
 }  // namespace
