@@ -129,7 +129,7 @@ void BM_RunLoop(benchmark::State& state) {
   std::mt19937 rng(7);
   for (auto& d : data) d = static_cast<int16_t>(rng());
   auto acc = std::make_unique<xm::MixAccumulator>();
-  const xm::MixRun run{data.data(), uint64_t{5} << 32, (uint64_t{3} << 32) / 2 + 12345, 9000, 4000, 0, 0};
+  const xm::MixRun run{data.data(), data.size(), uint64_t{5} << 32, (uint64_t{3} << 32) / 2 + 12345, 9000, 4000, 0, 0};
   for (auto _ : state) {
     loop(run, acc->frames, xm::BLOCK_FRAMES);
     benchmark::DoNotOptimize(acc->frames[0][0]);

@@ -9,6 +9,7 @@ namespace xm {
 
 struct MixRun {
   const int16_t* data;  // sample data; every frame read lies within data + guard values
+  uint64_t readable;    // values readable from data on: the loops may read ahead, never past this
   uint64_t position;    // 32.32 position of the run's first frame
   uint64_t advance;     // the step, or its negation (mod 2^64) when moving backward
   // Gains of the first frame, whole gain units * 128. Every gain of the run

@@ -110,7 +110,8 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
 
       // A silent voice (a faded-out note that loops on) only moves.
       if (v.ramp_frames != 0 || v.gain_left != 0 || v.gain_right != 0) {
-        const MixRun r{s.data, position, advance, v.gain_left, v.gain_right, v.inc_left, v.inc_right};
+        const MixRun r{s.data,      uint64_t{s.length} + 3, position,   advance,
+                       v.gain_left, v.gain_right,           v.inc_left, v.inc_right};
         mix_run(r, dst + k, run);
         v.gain_left += static_cast<int32_t>(run) * v.inc_left;
         v.gain_right += static_cast<int32_t>(run) * v.inc_right;

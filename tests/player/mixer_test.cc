@@ -352,17 +352,27 @@ TEST(MixRunTest, Avx2LoopGivesTheScalarSums) {
   for (auto& d : data) d = static_cast<int16_t>(rng());
   data[0] = -32768;
   data[1] = 32767;
-  for (int trial = 0; trial < 2000; ++trial) {
+  // Half the trials step by less than two frames (the loop that shuffles pairs out of a window of
+  // the data); some end at the last readable value, or start there going backward.
+  for (int trial = 0; trial < 4000; ++trial) {
     SCOPED_TRACE(testing::Message() << "trial " << trial);
     const uint32_t frames = 1 + rng() % 70;
     const bool backward = rng() % 2;
-    const uint64_t step = (uint64_t{rng() % 40} << 32) | rng();
+    const uint64_t step = (uint64_t{rng() % (trial % 2 ? 2 : 40)} << 32) | rng();
     const uint64_t span = step * frames;
     if (span >= uint64_t{4000} << 32) continue;
-    const uint64_t start = backward ? (uint64_t{4000} << 32) - (rng() % 1000) : rng() % 1000;
+    // The last value a run reads is s1 of its highest frame: data[4098] at most.
+    const uint64_t top = (uint64_t{4098} << 32) - 1;
+    const bool at_end = rng() % 4 == 0;
+    uint64_t start = backward ? (uint64_t{4000} << 32) - (rng() % 1000) : rng() % 1000;
+    if (at_end) start = backward ? top - rng() % (uint64_t{1} << 32) : top - span + step;
     const bool ramp = rng() % 2;
-    xm::MixRun run{data.data(), start, backward ? 0 - step : step,
-                   static_cast<int32_t>(rng() % 16384) - 127, static_cast<int32_t>(rng() % 16384) - 127,
+    // Now and then gains far beyond what a voice reaches, as long as each frame's sum fits 32 bits.
+    const uint32_t gain_span = rng() % 8 == 0 ? 130000 : 16384;
+    const int32_t gain_low = gain_span == 16384 ? -127 : -65000;
+    xm::MixRun run{data.data(), data.size(), start, backward ? 0 - step : step,
+                   static_cast<int32_t>(rng() % gain_span) + gain_low,
+                   static_cast<int32_t>(rng() % gain_span) + gain_low,
                    ramp ? static_cast<int32_t>(rng() % 255) - 127 : 0,
                    ramp ? static_cast<int32_t>(rng() % 255) - 127 : 0};
     if (ramp) {  // keep every gain within a ramp's reach
