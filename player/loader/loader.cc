@@ -75,10 +75,6 @@ bool allocate_song_block(Loader& ld) {
   m.channels = reinterpret_cast<Channel*>(block + channels_at);
   m.patterns = reinterpret_cast<Pattern*>(block + patterns_at);
   m.instruments = reinterpret_cast<Instrument*>(block + instruments_at);
-  for (uint32_t k = 0; k < m.channel_count; ++k) {
-    m.channels[k].voice = &m.voices[2 * k];
-    m.voices[2 * k].step_int = 1;  // a step of 1.0
-  }
   return true;
 }
 
@@ -129,20 +125,9 @@ uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& sr
   ld.sample_data_budget = src.data_size;
   if (!load_header(ld, song_title) || !allocate_song_block(ld)) return 0;
 
-  set_bpm(m, m.default_bpm);
-  m.global_volume = 64;
-  m.speed = m.default_tempo;
   m.loaded_volslide_memory = m.global_volslide_memory;
-  if (!load_patterns(ld)) return 0;
-
-  // Playback begins at order 0, row 0 when the first row starts.
-  m.tick_samples_left = 0;
-  m.tick = 0;
-  m.pattern_delay = 0;
-  m.next_order = 0;
-  m.next_row = 0;
-
-  if (!load_instruments(ld)) return 0;
+  if (!load_patterns(ld) || !load_instruments(ld)) return 0;
+  song_restart(m);
   return 1;
 }
 

@@ -15,7 +15,7 @@ void module_clear(Module& m) {
 }
 
 void set_bpm(Module& m, uint32_t bpm) {
-  m.samples_per_tick = bpm == 0 ? 120000u : 120000u / bpm;
+  m.samples_per_tick = bpm == 0 ? TICK_FRAMES_AT_ONE_BPM : TICK_FRAMES_AT_ONE_BPM / bpm;
 }
 
 }  // namespace xm

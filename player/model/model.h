@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "xmplayer.h"
+
 namespace xm {
 
 struct Voice;
@@ -40,7 +42,8 @@ enum : uint8_t { LOOP_NONE = 0, LOOP_FORWARD = 1, LOOP_PINGPONG = 2 };
 constexpr uint32_t MAX_CHANNELS = 64;
 constexpr int ENVELOPE_POINTS = 12;
 constexpr int SAMPLES_PER_INSTRUMENT = 16;
-constexpr int NOTE_MAP_SIZE = 96;
+constexpr uint8_t LAST_NOTE = 96;         // notes 1..96 are C-0..B-7; a higher one is a key-off
+constexpr int NOTE_MAP_SIZE = LAST_NOTE;  // a sample map entry per note
 constexpr uint32_t MAX_SAMPLE_FRAMES = 4194304;  // sample lengths stay below this
 
 struct EnvelopePoint {
@@ -153,6 +156,12 @@ struct Module {
 // jump request; the loader starts from this.
 void module_clear(Module& m);
 
+// The song at its start, where the load leaves it and a restart puts it back:
+// order 0, row 0 next, default speed and tempo, global volume 64, every
+// channel and voice silent, and what effects changed in the song's records
+// undone. Allocates nothing.
+void song_restart(Module& m);
+
 constexpr uint16_t FLAG_LINEAR_TABLE = 1;
 constexpr size_t SONG_TITLE_BYTES = 24;  // 20 characters 32..127, then four zero bytes
 
@@ -163,7 +172,9 @@ inline Sample* sample_for_note(Module& m, const Instrument& in, int note) {
   return &m.empty_sample;
 }
 
-// frames per tick for a tempo; 0 means 120000
+// A tick lasts 2.5 s / BPM.
+constexpr uint32_t TICK_FRAMES_AT_ONE_BPM = XMPLAYER_OUTPUT_RATE * 5 / 2;  // 120000
+// frames per tick for a tempo; 0 means TICK_FRAMES_AT_ONE_BPM
 void set_bpm(Module& m, uint32_t bpm);
 
 }  // namespace xm

@@ -10,6 +10,8 @@ struct Voice;
 
 enum : uint8_t { UPD_PITCH = 1, UPD_VOLUME = 2, UPD_PANNING = 4, UPD_TRIGGER = 8 };
 
+constexpr int32_t FADE_VOLUME_FULL = 65536;  // fade_volume of a note that has not begun to fade
+
 struct Channel {
   uint8_t note_index;        // 0..95, note last read
   uint8_t update_flags;      // UPD_* for this tick
@@ -35,7 +37,7 @@ struct Channel {
   uint8_t pan_env_done;
   int32_t vol_env_value16;   // 16.16
   int32_t vol_env_volume;    // 0..64
-  int32_t fade_volume;       // 0..65536
+  int32_t fade_volume;       // 0..FADE_VOLUME_FULL
   int32_t pan_env_value16;   // 16.16
   int32_t pan_env_panning;   // 0..64, 32 = centre
   int32_t note_period;

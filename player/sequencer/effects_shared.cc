@@ -107,7 +107,7 @@ void restart_waves(Channel& ch) {
 }
 
 void delayed_note_start(Channel& ch, uint8_t volume_byte, const Sample* sample) {
-  ch.fade_volume = 65536;
+  ch.fade_volume = FADE_VOLUME_FULL;
   ch.volume = sample ? sample->volume : 0;
   // The old envelope level decides whether the delayed note is heard at all.
   ch.vol_env_volume = ch.vol_env_volume > 9 ? 64 : 0;

@@ -25,7 +25,6 @@ constexpr uint8_t EFFECT_TONE_PORTA = 3;
 constexpr uint8_t EFFECT_TONE_PORTA_VOLSLIDE = 5;
 constexpr uint8_t EFFECT_TREMOLO = 7;
 constexpr uint8_t EFFECT_KEY_OFF = 20;
-constexpr uint8_t LAST_NOTE = 96;
 
 // The current row's cells, or null when the pattern has none or the row
 // lies beyond its end.
@@ -45,7 +44,7 @@ void reset_instrument(Channel& ch, const Sample& s) {
   ch.panning = s.panning;
   ch.vol_env_volume = 64;
   ch.pan_env_panning = 32;
-  ch.fade_volume = 65536;
+  ch.fade_volume = FADE_VOLUME_FULL;
   clear_envelope_state(ch);
   restart_waves(ch);
   ch.update_flags |= UPD_VOLUME | UPD_PANNING;

@@ -29,11 +29,6 @@ bool take_next_position(Module& m);
 // (nothing when no_loop).
 void choose_next_position(Module& m, bool no_loop);
 
-// Puts a loaded song back into the state the load left it in: order 0,
-// row 0 next, default speed and tempo, every channel and voice silent, and
-// what effects changed in the song's records undone. Allocates nothing.
-void song_restart(Module& m);
-
 // The first tick of the current row, for all channels.
 void process_row(Module& m);
 // A later tick of the current row, for all channels.

@@ -20,7 +20,7 @@ constexpr uint32_t RENDER_BLOCKS_MAX = RENDER_SECONDS_MAX * xm::OUTPUT_RATE / xm
 // short as one frame, and every tick runs the whole sequencer: such a song
 // is played for as many ticks as RENDER_SECONDS_MAX hold at 255 BPM, and at
 // least one block.
-constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = 120000 / 255;
+constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = xm::TICK_FRAMES_AT_ONE_BPM / 255;
 
 // The first three bytes of a module, the start of its ID text, choose how
 // the song is played, so that looping songs and jumps requested from outside

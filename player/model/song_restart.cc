@@ -1,13 +1,14 @@
-// song_restart: a loaded song back at its start without loading it again.
+// song_restart: a song at its start, after its load or without loading it again.
 #include <cstring>
 
-#include "player/sequencer/sequencer.h"
+#include "player/model/model.h"
+#include "player/sequencer/channel.h"
 #include "player/voice/voice.h"
 
 namespace xm {
 
 void song_restart(Module& m) {
-  // The load leaves voices and channels zero apart from these links.
+  // Voices and channels are zero apart from these links.
   std::memset(static_cast<void*>(m.voices), 0, 2 * m.channel_count * sizeof(Voice));
   std::memset(static_cast<void*>(m.channels), 0, m.channel_count * sizeof(Channel));
   for (uint32_t k = 0; k < m.channel_count; ++k) {
