@@ -67,7 +67,9 @@ struct DisplayBackend {
 const DisplayBackend& sdl2_backend();
 const DisplayBackend& win32_backend();
 const DisplayBackend& headless_backend();
-// The back end of this build's platform: SDL2 on Linux, Win32 on Windows.
+const DisplayBackend& web_backend();  // in the browser builds only
+
+// The back end of this build's platform: SDL2 on Linux, Win32 on Windows, the web one in a browser.
 const DisplayBackend& default_display_backend();
 
 // Chooses the back end used from the next platform_init on (the default one unless changed).

@@ -16,6 +16,16 @@ struct Thread {
   bool exists;
 };
 
+// False where the platform runs everything on one thread (the web);
+// thread_create then always fails.
+constexpr bool threads_available() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 // Starts routine(argument) on a new thread, running at once. False when the
 // system refuses; the record then does not exist.
 bool thread_create(Thread& thread, ThreadRoutine routine, void* argument);

@@ -41,6 +41,10 @@ struct WaveOut {
   std::atomic<uint32_t> commit_count;
   // Whatever else a back end keeps per device (the system's buffer header, say).
   alignas(16) unsigned char backend_state[64];
+  // Where the platform runs no threads (the web): called by the device on the
+  // owner's thread each time it has taken more of the loop. Null elsewhere.
+  void (*listener)(void* argument);
+  void* listener_argument;
 };
 
 // Opens the default device for exactly this format. False when there is no
@@ -62,6 +66,12 @@ void wave_out_commit(WaveOut& out);
 // Stops playback at once (queued audio is dropped) and sets the position to 0.
 // Harmless when not playing.
 void wave_out_reset(WaveOut& out);
+
+// Where threads are not available (see threads_available), the device itself
+// calls listener(argument) after each wave_out_fill, on the owner's thread,
+// so that the caller can refill what was played. Back ends with an audio
+// thread of their own never call it. The record forgets it on close.
+void wave_out_set_listener(WaveOut& out, void (*listener)(void* argument), void* argument);
 
 // Resets and releases the device. Harmless on a closed record.
 void wave_out_close(WaveOut& out);

@@ -72,12 +72,15 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags)
   p.seek_request.store(NO_SEEK_REQUEST, std::memory_order_relaxed);
   playback_prerender(pb);
   p.exit_flag.store(0, std::memory_order_relaxed);
+  // Without threads (the web) the device itself asks for each refill.
+  const bool threaded = platform::threads_available();
+  if (!threaded) platform::wave_out_set_listener(pb.device, stream_pump, &pb);
   auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);
   if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
     set_last_error(device_open ? "the audio device cannot start" : "no audio device");
     return false;
   }
-  if (!platform::thread_create(pb.stream, stream_thread, &pb)) {
+  if (threaded && !platform::thread_create(pb.stream, stream_thread, &pb)) {
     set_last_error("cannot start the streaming thread");
     return false;
   }

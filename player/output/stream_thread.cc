@@ -18,6 +18,17 @@ bool song_heard_to_end(const Playback& pb, uint32_t position) {
   return static_cast<int32_t>(position - stop_at) >= 0;  // the position wraps at 2^32
 }
 
+// The device has finished block next_block: refill it. While paused the
+// read-outs keep describing the moment of the pause.
+void refill_left_block(Playback& pb) {
+  Player& p = pb.player;
+  if (p.paused.load(std::memory_order_relaxed) == 0) {
+    p.heard_block.store((p.heard_block.load(std::memory_order_relaxed) + 1) % BLOCK_COUNT,
+                        std::memory_order_relaxed);
+  }
+  playback_refill(pb);
+}
+
 }  // namespace
 
 void stream_thread(void* playback) {
@@ -36,15 +47,22 @@ void stream_thread(void* playback) {
       platform::sleep_ms(POLL_MS);
       if (p.exit_flag.load(std::memory_order_acquire) != 0) return;
       if (p.next_block == playing) break;
-      // The device has finished block next_block. While paused the
-      // read-outs keep describing the moment of the pause.
-      if (p.paused.load(std::memory_order_relaxed) == 0) {
-        p.heard_block.store((p.heard_block.load(std::memory_order_relaxed) + 1) % BLOCK_COUNT,
-                            std::memory_order_relaxed);
-      }
-      playback_refill(pb);
+      refill_left_block(pb);
     }
   }
+}
+
+void stream_pump(void* playback) {
+  Playback& pb = *static_cast<Playback*>(playback);
+  Player& p = pb.player;
+  if (p.exit_flag.load(std::memory_order_acquire) != 0) return;
+  uint32_t position = platform::wave_out_position(pb.device);
+  if (pb.song_over && song_heard_to_end(pb, position)) {
+    playback_release(pb);
+    return;
+  }
+  uint32_t playing = (position >> 12) & (BLOCK_COUNT - 1);
+  while (p.next_block != playing) refill_left_block(pb);
 }
 
 }  // namespace xm

@@ -10,4 +10,10 @@ namespace xm {
 // (playback_release).
 void stream_thread(void* playback);
 
+// The same work where the platform has no threads: the device calls it
+// (as its listener) each time it has taken more of the loop. Refills every
+// block the device has left since the last call; once a song that does not
+// loop has been heard to its end, releases it.
+void stream_pump(void* playback);
+
 }  // namespace xm

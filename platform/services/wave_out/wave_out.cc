@@ -14,6 +14,8 @@ void clear_record(WaveOut& out) {
   out.read_offset = 0;
   out.playing = false;
   out.position_bytes.store(0, std::memory_order_relaxed);
+  out.listener = nullptr;
+  out.listener_argument = nullptr;
 }
 
 }  // namespace
@@ -45,6 +47,11 @@ uint32_t wave_out_position(const WaveOut& out) {
 
 void wave_out_commit(WaveOut& out) {
   out.commit_count.fetch_add(1, std::memory_order_release);
+}
+
+void wave_out_set_listener(WaveOut& out, void (*listener)(void* argument), void* argument) {
+  out.listener = listener;
+  out.listener_argument = argument;
 }
 
 void wave_out_reset(WaveOut& out) {

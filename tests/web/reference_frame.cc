@@ -1,0 +1,84 @@
+// Draws the demo's scene natively as the web page draws it, for the page test to compare pixels:
+//   web_reference_frame <seed> <draws> <out-prefix>
+// Seeds the random numbers, sets the snow up and draws it `draws` times; the last draw is made once
+// for each figure frame and saved as <out-prefix><figure frame>.rgb (800 x 600, R G B bytes).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "demo/assets.h"
+#include "demo/scene.h"
+#include "demo/sprite_numbers.h"
+#include "platform/display/backend.h"
+#include "platform/display/display.h"
+#include "platform/display/display_state.h"
+
+namespace {
+
+bool open_scene() {
+  using namespace platform;
+  select_display_backend(headless_backend());
+  if (platform_init() == 0) return false;
+  display_init();
+  rotated_sprite_init();
+  if (!window_open(0, 0, 0, 800, 600, "reference", WINDOW_TITLE_AND_CLOSE | WINDOW_CENTRED) ||
+      !window_surface_open(window_handle(0), 0, 0, 800, 600, 0, 0, 0))
+    return false;
+  enable_jpeg_decoding();
+  enable_png_decoding();
+  bool ok = sprite_load(demo::SPRITE_BACKGROUND, asset_background_jpg, 0) &&
+            sprite_load(demo::SPRITE_SNOWFLAKE, asset_snowflake_bmp, LOAD_AS_TEXTURE) &&
+            rotated_sprite_create(demo::ROTATED_SNOWFLAKE, demo::SPRITE_SNOWFLAKE);
+  for (int frame = 0; frame < demo::FIGURE_FRAMES; ++frame) {
+    ok = ok && sprite_load(demo::SPRITE_FIGURE_FIRST + frame, demo::figure_pictures[frame], 0);
+    sprite_color_key(demo::SPRITE_FIGURE_FIRST + frame, rgb(204, 255, 255));
+  }
+  return ok;
+}
+
+bool save_rgb(const std::string& path) {
+  const platform::Surface screen = platform::back_buffer();
+  std::vector<unsigned char> rgb;
+  rgb.reserve(static_cast<size_t>(screen.width) * screen.height * 3);
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const uint32_t p = screen.pixels[static_cast<size_t>(y) * screen.pitch + x];
+      rgb.insert(rgb.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                             static_cast<unsigned char>(p)});
+    }
+  }
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::atol(argv[2]) < 1) {
+    std::fprintf(stderr, "usage: web_reference_frame <seed> <draws, at least 1> <out-prefix>\n");
+    return 2;
+  }
+  if (!open_scene()) {
+    std::fprintf(stderr, "web_reference_frame: the scene cannot be set up\n");
+    return 1;
+  }
+  platform::random_seed(std::strtoull(argv[1], nullptr, 10));
+  demo::Scene scene{};
+  demo::scene_init(scene);
+  const long draws = std::atol(argv[2]);
+  for (long i = 0; i + 1 < draws; ++i) demo::scene_draw(scene);
+  for (int figure = 0; figure < demo::FIGURE_FRAMES; ++figure) {
+    demo::Scene last = scene;
+    last.figure_frame = figure;
+    demo::scene_draw(last);
+    if (!save_rgb(argv[3] + std::to_string(figure) + ".rgb")) {
+      std::fprintf(stderr, "web_reference_frame: cannot write %s%d.rgb\n", argv[3], figure);
+      return 1;
+    }
+  }
+  platform::platform_shutdown();
+  return 0;
+}
