@@ -32,6 +32,9 @@ var XmasPlayerPage = {
     this.element('seek').addEventListener('change', function(event) {
       if (self.playing) Module._player_jump_to_order(Number(event.target.value));
     });
+    this.element('seek-time').addEventListener('change', function(event) {
+      if (self.playing) Module._player_seek_ms(Number(event.target.value));
+    });
     this.element('volume').addEventListener('input', function(event) {
       Module._player_set_volume(Number(event.target.value));
     });
@@ -57,7 +60,7 @@ var XmasPlayerPage = {
     var at = Module._xmplay_web_module_buffer(bytes.length);
     Module.HEAPU8.set(bytes, at);
     var loaded = Module._xmplay_web_load() !== 0;
-    ['play', 'pause', 'previous', 'next', 'seek', 'save'].forEach(function(id) {
+    ['play', 'pause', 'previous', 'next', 'seek', 'seek-time', 'save'].forEach(function(id) {
       this.element(id).disabled = !loaded;
     }, this);
     if (!loaded) {
@@ -78,6 +81,10 @@ var XmasPlayerPage = {
     var seek = this.element('seek');
     seek.max = String(this.songLength - 1);
     seek.value = '0';
+    // A song without an end is sought within its first ten minutes.
+    var seekTime = this.element('seek-time');
+    seekTime.max = String(this.totalMs >= 0 ? this.totalMs : 600000);
+    seekTime.value = '0';
     return true;
   },
 
@@ -135,6 +142,8 @@ var XmasPlayerPage = {
     this.element('level-left').style.width = ((levels >>> 16) / 327.67) + '%';
     this.element('level-right').style.width = ((levels & 0xFFFF) / 327.67) + '%';
     if (this.playing && document.activeElement !== this.element('seek')) this.element('seek').value = String(order);
+    if (this.playing && document.activeElement !== this.element('seek-time'))
+      this.element('seek-time').value = String(elapsed);
   },
 
   // Renders one pass in a worker and offers the file.

@@ -3,7 +3,7 @@
 the pages served from a local server on 127.0.0.1 that this script starts and stops.
 
 usage: web_pages_test.py --site build-web --native-build build --module demo/assets/music.xm [scenario...]
-scenarios: greeting-no, greeting-cancel, greeting-yes, player (default: all)
+scenarios: greeting-no, greeting-script-processor, greeting-cancel, greeting-yes, player (default: all)
 """
 import argparse
 import base64
@@ -260,6 +260,19 @@ def scenario_greeting_no(browser, site, args, workdir):
     check_ended_with_music_stopped_first(browser, "Escape")
 
 
+def scenario_greeting_script_processor(browser, site, args, workdir):
+    """Where AudioWorklet is missing the page plays through a ScriptProcessorNode: the same samples."""
+    browser.open(f"{site.base}index.html?audio=script-processor&record-audio")
+    wait_question(browser)
+    browser.click("dialog.xmas-question button[value='7']")
+    browser.wait_for("XmasWaveOut.node instanceof ScriptProcessorNode && XmasWaveOut.played >= 48", HANG_GUARD,
+                     "the ScriptProcessorNode has played 48 blocks")
+    check_audio_identical(browser, args, args.module, workdir, at_least_blocks=48)
+    watch_the_end(browser)
+    browser.key("Escape", 27)
+    check_ended_with_music_stopped_first(browser, "Escape")
+
+
 def scenario_greeting_cancel(browser, site, args, workdir):
     browser.open(f"{site.base}index.html")
     wait_question(browser)
@@ -326,6 +339,15 @@ def scenario_player(browser, site, args, workdir):
     browser.wait_for("XmasWaveOut.played >= 48", HANG_GUARD, "48 blocks have played")
     check_audio_identical(browser, args, song, workdir, at_least_blocks=48)
 
+    # The time slider seeks (long.xm: four orders of 7.68 s); Previous order then goes back one.
+    browser.evaluate("(() => { const s = document.getElementById('seek-time'); s.value = '16000';"
+                     " s.dispatchEvent(new Event('change')); })()")
+    browser.wait_for("Module._player_elapsed_ms() >= 16000", HANG_GUARD, "seeking to 0:16 is heard")
+    order = browser.evaluate("Module._player_row_order() >>> 16")
+    check(order == 2, f"0:16 lies in order {order} (2 expected)")
+    browser.click("#previous")
+    browser.wait_for("(Module._player_row_order() >>> 16) === 1", HANG_GUARD, "Previous order goes back to order 1")
+
     browser.click("#save")
     browser.wait_for("!!XmasPlayerPage.lastWav", HANG_GUARD, "Save as WAV offers a file")
     page_digest = browser.evaluate("""(async () => {
@@ -353,6 +375,7 @@ def scenario_player(browser, site, args, workdir):
 
 SCENARIOS = {
     "greeting-no": scenario_greeting_no,
+    "greeting-script-processor": scenario_greeting_script_processor,
     "greeting-cancel": scenario_greeting_cancel,
     "greeting-yes": scenario_greeting_yes,
     "player": scenario_player,
