@@ -336,6 +336,9 @@ def scenario_player(browser, site, args, workdir):
                      f"now[1] !== {json.dumps(first[1])}; }})()", HANG_GUARD, "the position moves")
     second = browser.evaluate(position)
     check(True, f"the page showed it moving ({first[1]} -> {second[1]})")
+    browser.wait_for("parseFloat(document.getElementById('level-left').style.width) > 0 && "
+                     "parseFloat(document.getElementById('level-right').style.width) > 0",
+                     HANG_GUARD, "the level meters show the song")
     browser.wait_for("XmasWaveOut.played >= 48", HANG_GUARD, "48 blocks have played")
     check_audio_identical(browser, args, song, workdir, at_least_blocks=48)
 
