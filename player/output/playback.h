@@ -19,12 +19,13 @@
 
 namespace xm {
 
-constexpr uint32_t BLOCK_BYTES = BLOCK_FRAMES * 4;  // 16-bit stereo
+constexpr uint32_t FRAME_BYTES = sizeof(OutputBlock) / BLOCK_FRAMES;  // 16-bit stereo: 4
+constexpr uint32_t BLOCK_BYTES = BLOCK_FRAMES * FRAME_BYTES;
 constexpr uint32_t DEVICE_BUFFER_BYTES = BLOCK_COUNT * BLOCK_BYTES;
 
 // The device format: 48 kHz, 16-bit stereo PCM.
 constexpr platform::WaveFormat OUTPUT_FORMAT = {platform::WAVE_FORMAT_PCM, 2, OUTPUT_RATE,
-                                                OUTPUT_RATE * 4, 4, 16, 0};
+                                                OUTPUT_RATE * FRAME_BYTES, FRAME_BYTES, 16, 0};
 
 constexpr size_t TITLE_WORDS = SONG_TITLE_BYTES / 4;
 
