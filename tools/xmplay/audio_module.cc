@@ -3,27 +3,13 @@
 #include <SDL.h>
 
 #include "tools/xmplay/audio_player.h"
-#include "xmplayer.h"
+#include "tools/xmplay/audio_player_calls.h"
 
 namespace {
 
 const char* sdl_reason() { return SDL_GetError(); }
 
-const xmplay::AudioPlayer TABLE = {
-    xmplay::AUDIO_PLAYER_INTERFACE,
-    player_play,
-    player_stop,
-    player_pause,
-    player_resume,
-    player_set_volume,
-    player_jump_to_order,
-    player_levels,
-    player_row_order,
-    player_elapsed_ms,
-    player_last_error,
-    sdl_reason,
-    player_seek_ms,
-};
+const xmplay::AudioPlayer TABLE = xmplay::audio_player_calls(sdl_reason);
 
 }  // namespace
 

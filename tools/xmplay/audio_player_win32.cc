@@ -1,6 +1,6 @@
 // The real-time player on Windows: linked in, since waveOut is part of every Windows.
 #include "tools/xmplay/audio_player.h"
-#include "xmplayer.h"
+#include "tools/xmplay/audio_player_calls.h"
 
 namespace xmplay {
 
@@ -8,21 +8,7 @@ namespace {
 
 const char* no_device_reason() { return ""; }
 
-const AudioPlayer TABLE = {
-    AUDIO_PLAYER_INTERFACE,
-    player_play,
-    player_stop,
-    player_pause,
-    player_resume,
-    player_set_volume,
-    player_jump_to_order,
-    player_levels,
-    player_row_order,
-    player_elapsed_ms,
-    player_last_error,
-    no_device_reason,
-    player_seek_ms,
-};
+const AudioPlayer TABLE = audio_player_calls(no_device_reason);
 
 }  // namespace
 

@@ -20,6 +20,10 @@ class RawTerminal {
 
 };
 
+// The key a typed character stands for (space, , . + - n p q and their shifted twins); Key::none
+// for any other.
+Key key_of_character(int c);
+
 // Waits up to timeout_ms for a key on standard input. Escape alone quits;
 // an escape sequence other than the arrows is read whole and ignored.
 Key read_key(int timeout_ms);

@@ -108,18 +108,7 @@ RawTerminal::~RawTerminal() {
 
 Key read_key(int timeout_ms) {
   int c = next_byte(timeout_ms);
-  switch (c) {
-    case ' ': return Key::pause;
-    case ',': case '<': return Key::seek_back;
-    case '.': case '>': return Key::seek_forward;
-    case '+': case '=': return Key::volume_up;
-    case '-': case '_': return Key::volume_down;
-    case 'n': case 'N': return Key::next_file;
-    case 'p': case 'P': return Key::previous_file;
-    case 'q': case 'Q': return Key::quit;
-    case 0x1B: return escape_sequence();
-    default: return Key::none;
-  }
+  return c == 0x1B ? escape_sequence() : key_of_character(c);
 }
 
 bool terminal_resumed() {

@@ -23,17 +23,7 @@ Key key_of(const KEY_EVENT_RECORD& key) {
     case VK_RIGHT: return (key.dwControlKeyState & SHIFT_PRESSED) ? Key::seek_forward : Key::next_order;
     default: break;
   }
-  switch (key.uChar.AsciiChar) {
-    case ' ': return Key::pause;
-    case ',': case '<': return Key::seek_back;
-    case '.': case '>': return Key::seek_forward;
-    case '+': case '=': return Key::volume_up;
-    case '-': case '_': return Key::volume_down;
-    case 'n': case 'N': return Key::next_file;
-    case 'p': case 'P': return Key::previous_file;
-    case 'q': case 'Q': return Key::quit;
-    default: return Key::none;
-  }
+  return key_of_character(static_cast<unsigned char>(key.uChar.AsciiChar));
 }
 
 // The status line redraws itself with \r and erase-to-end-of-line; a console without virtual-terminal

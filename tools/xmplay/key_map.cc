@@ -1,0 +1,20 @@
+// The keys xmplay answers to by the character they type, the same in every terminal.
+#include "tools/xmplay/terminal.h"
+
+namespace xmplay {
+
+Key key_of_character(int c) {
+  switch (c) {
+    case ' ': return Key::pause;
+    case ',': case '<': return Key::seek_back;
+    case '.': case '>': return Key::seek_forward;
+    case '+': case '=': return Key::volume_up;
+    case '-': case '_': return Key::volume_down;
+    case 'n': case 'N': return Key::next_file;
+    case 'p': case 'P': return Key::previous_file;
+    case 'q': case 'Q': return Key::quit;
+    default: return Key::none;
+  }
+}
+
+}  // namespace xmplay
