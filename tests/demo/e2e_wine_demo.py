@@ -46,7 +46,12 @@ def scenario_window(session, args, tmp):
     session.answer(question(session), "no", timeout=PATIENCE)
     window = session.wait_scene(PATIENCE)
     check(window is not None, "a window opens after No")
-    check((window["width"], window["height"]) == (800, 600), f"its client area is 800x600 ({window})")
+    # Wine maps the whole window first and shrinks it to the client area once it has set it up.
+    settled = session.wait_window(lambda w: w["id"] == window["id"] and (w["width"], w["height"]) == (800, 600),
+                                  PATIENCE)
+    check(settled is not None,
+          f"its client area is 800x600 ({[w for w in session.windows() if w['id'] == window['id']]})")
+    window = settled
     # Without a window manager Wine maps the client area alone, where it lies inside the centred window:
     # centred across, and below the centre by less than the caption.
     check(window["x"] == (SCREEN_W - 800) // 2, f"centred across the screen ({window})")
