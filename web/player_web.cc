@@ -7,23 +7,23 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/wav/wav_format.h"
 #include "xmplayer.h"
 #include "xmplayer_render.h"
 
 namespace {
 
-constexpr uint32_t FRAMES_PER_SECOND = 48000;
-constexpr uint32_t BYTES_PER_FRAME = 4;  // 16-bit stereo
-constexpr uint32_t WAV_HEADER_BYTES = 44;
-// The longest render whose size a WAV header can state.
-constexpr uint64_t MAX_RENDER_FRAMES = (0xFFFFFFFFull - (WAV_HEADER_BYTES - 8)) / BYTES_PER_FRAME;
+using wav::BYTES_PER_FRAME;
+using wav::FRAMES_PER_SECOND;
+constexpr uint32_t WAV_HEADER_BYTES = wav::HEADER_BYTES;
+constexpr uint64_t MAX_RENDER_FRAMES = wav::MAX_FRAMES;  // the longest render a WAV header can state
 
 std::vector<uint8_t> module_bytes;  // the song loaded, kept for the player and for renders
 PlayerSongInfo song_info;
 int song_ending = RENDER_SONG_ENDS;  // RENDER_SONG_* of one measured pass
 uint64_t song_frames = 0;            // frames of one pass
 char problem[160];                   // why the last open or render failed, one line
-std::vector<uint8_t> wav;            // the last render
+std::vector<uint8_t> rendered_wav;   // the last render
 const uint32_t* device_word = nullptr;  // player_play's result: non-zero while the device is open
 
 void set_problem(const char* text) { std::snprintf(problem, sizeof problem, "%s", text); }
@@ -34,33 +34,6 @@ PlayerRender* open_render(uint32_t flags) {
                                             SRC_MEMORY | flags, error, sizeof error);
   if (render == nullptr) set_problem(error[0] != '\0' ? error : "the module cannot be loaded");
   return render;
-}
-
-void put16(uint8_t*& at, uint32_t v) {
-  *at++ = static_cast<uint8_t>(v);
-  *at++ = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t*& at, uint32_t v) {
-  put16(at, v & 0xFFFF);
-  put16(at, v >> 16);
-}
-
-// The canonical 44-byte header of 48 kHz 16-bit stereo PCM.
-void write_wav_header(uint8_t* at, uint64_t frames) {
-  const uint32_t data_bytes = static_cast<uint32_t>(frames * BYTES_PER_FRAME);
-  std::memcpy(at, "RIFF", 4), at += 4;
-  put32(at, WAV_HEADER_BYTES - 8 + data_bytes);
-  std::memcpy(at, "WAVEfmt ", 8), at += 8;
-  put32(at, 16);  // fmt chunk bytes
-  put16(at, 1);   // PCM
-  put16(at, 2);   // channels
-  put32(at, FRAMES_PER_SECOND);
-  put32(at, FRAMES_PER_SECOND * BYTES_PER_FRAME);
-  put16(at, BYTES_PER_FRAME);
-  put16(at, 16);  // bits per sample
-  std::memcpy(at, "data", 4), at += 4;
-  put32(at, data_bytes);
 }
 
 }  // namespace
@@ -117,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE int xmplay_web_playing() { return device_word != nullptr &&
 // Renders one pass into a WAV file image, exactly as xmplay --render writes it. Returns its address
 // (xmplay_web_wav_bytes long) or null with the reason.
 EMSCRIPTEN_KEEPALIVE const uint8_t* xmplay_web_render_wav() {
-  wav = {};
+  rendered_wav = {};
   if (song_ending == RENDER_SONG_REPEATS) {
     set_problem("the song never ends (it jumps back to a part it has played)");
     return nullptr;
@@ -130,9 +103,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* xmplay_web_render_wav() {
   // stops at its end.
   PlayerRender* render = open_render(0);
   if (render == nullptr) return nullptr;
-  wav.assign(WAV_HEADER_BYTES + song_frames * BYTES_PER_FRAME, 0);
-  write_wav_header(wav.data(), song_frames);
-  auto* samples = reinterpret_cast<int16_t*>(wav.data() + WAV_HEADER_BYTES);  // wasm is little-endian
+  rendered_wav.assign(WAV_HEADER_BYTES + song_frames * BYTES_PER_FRAME, 0);
+  wav::write_header(*reinterpret_cast<uint8_t(*)[WAV_HEADER_BYTES]>(rendered_wav.data()), song_frames);
+  // wasm is little-endian, as WAV samples are
+  auto* samples = reinterpret_cast<int16_t*>(rendered_wav.data() + WAV_HEADER_BYTES);
   uint64_t done = 0;
   while (done < song_frames) {
     const auto want = static_cast<uint32_t>(song_frames - done < 65536 ? song_frames - done : 65536);
@@ -141,9 +115,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* xmplay_web_render_wav() {
     done += got;
   }
   player_render_close(render);
-  return wav.data();
+  return rendered_wav.data();
 }
 
-EMSCRIPTEN_KEEPALIVE double xmplay_web_wav_bytes() { return static_cast<double>(wav.size()); }
+EMSCRIPTEN_KEEPALIVE double xmplay_web_wav_bytes() { return static_cast<double>(rendered_wav.size()); }
 
 }  // extern "C"

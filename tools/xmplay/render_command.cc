@@ -22,34 +22,6 @@ namespace xmplay {
 
 namespace {
 
-void put16(uint8_t*& at, uint32_t v) {
-  *at++ = static_cast<uint8_t>(v);
-  *at++ = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t*& at, uint32_t v) {
-  put16(at, v & 0xFFFF);
-  put16(at, v >> 16);
-}
-
-// The canonical 44-byte header of 48 kHz 16-bit stereo PCM.
-void wav_header(uint8_t (&header)[WAV_HEADER_BYTES], uint64_t frames) {
-  uint32_t data_bytes = static_cast<uint32_t>(frames * BYTES_PER_FRAME);
-  uint8_t* at = header;
-  std::memcpy(at, "RIFF", 4), at += 4;
-  put32(at, WAV_HEADER_BYTES - 8 + data_bytes);
-  std::memcpy(at, "WAVEfmt ", 8), at += 8;
-  put32(at, 16);  // fmt chunk bytes
-  put16(at, 1);   // PCM
-  put16(at, 2);   // channels
-  put32(at, FRAMES_PER_SECOND);
-  put32(at, FRAMES_PER_SECOND * BYTES_PER_FRAME);
-  put16(at, BYTES_PER_FRAME);
-  put16(at, 16);  // bits per sample
-  std::memcpy(at, "data", 4), at += 4;
-  put32(at, data_bytes);
-}
-
 // "[#####.....]  45%  1:10 / 2:34" on a terminal's stderr, redrawn when it changes.
 class ProgressBar {
  public:
@@ -120,7 +92,7 @@ int render_one(const std::string& path, const std::string& target, const std::ve
   bool ok = true;
   if (!options.raw) {
     uint8_t header[WAV_HEADER_BYTES];
-    wav_header(header, frames);
+    wav::write_header(header, frames);
     ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
   }
 

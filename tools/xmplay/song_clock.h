@@ -4,17 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "xmplayer.h"
+#include "tools/wav/wav_format.h"
 
 namespace xmplay {
 
-constexpr uint32_t FRAMES_PER_SECOND = XMPLAYER_OUTPUT_RATE;
-constexpr uint32_t BYTES_PER_FRAME = 4;  // 16-bit stereo
-constexpr uint32_t WAV_HEADER_BYTES = 44;
+constexpr uint32_t FRAMES_PER_SECOND = wav::FRAMES_PER_SECOND;
+constexpr uint32_t BYTES_PER_FRAME = wav::BYTES_PER_FRAME;
+constexpr uint32_t WAV_HEADER_BYTES = wav::HEADER_BYTES;
 
-// A RIFF file counts its bytes in 32 bits, so a WAV holds at most this many
-// frames (about 6 hours 12 minutes); raw output keeps the same bound.
-constexpr uint64_t MAX_RENDER_FRAMES = (0xFFFFFFFFull - (WAV_HEADER_BYTES - 8)) / BYTES_PER_FRAME;
+// What a WAV can hold; raw output keeps the same bound.
+constexpr uint64_t MAX_RENDER_FRAMES = wav::MAX_FRAMES;
 constexpr uint32_t MAX_RENDER_SECONDS = static_cast<uint32_t>(MAX_RENDER_FRAMES / FRAMES_PER_SECOND);
 
 // "m:ss.mmm", or "h:mm:ss.mmm" from an hour on; milliseconds rounded down.
