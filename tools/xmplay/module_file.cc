@@ -28,12 +28,19 @@ struct FileCloser {
 
 std::string too_large_text() { return "too large for an XM module (at most 4 GiB - 1 bytes)"; }
 
+PlayerRender* open_source(const void* source, uint32_t size, uint32_t flags, std::string* why) {
+  char error[PLAYER_ERROR_BYTES] = "";
+  PlayerRender* render = player_render_open(source, size, flags, error, sizeof error);
+  if (!render) *why = error;
+  return render;
+}
+
 // What the loader says of the first bytes alone, when that holds for the
 // whole file: anything but a header cut short, which only says that the
 // rest is still to come.
 std::string judge_head(const uint8_t* head, size_t head_bytes, bool whole_file) {
   std::string why;
-  RenderHandle render(open_render(head, head_bytes, 0, &why));
+  RenderHandle render(open_source(head, static_cast<uint32_t>(head_bytes), SRC_MEMORY, &why));
   if (render || (!whole_file && why.rfind("cut short", 0) == 0)) return "";
   return why;
 }
@@ -42,8 +49,8 @@ std::string judge_head(const uint8_t* head, size_t head_bytes, bool whole_file) 
 
 std::string module_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::string* why) {
-  bytes.clear();
+bool read_module(const std::string& path, ModuleBytes& module, std::string* why) {
+  module = {};
   std::error_code error;
   if (path != "-" && std::filesystem::is_directory(path, error)) {
     // Folders with modules were replaced by their modules on the command line.
@@ -67,19 +74,20 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::stri
   if (head_bytes < sizeof head && std::ferror(file.get())) return read_error();
   *why = judge_head(head, head_bytes, head_bytes < sizeof head);
   if (!why->empty()) return false;
-  uint64_t file_bytes = 0;
   if (path != "-" && std::filesystem::is_regular_file(path, error)) {
-    file_bytes = std::filesystem::file_size(path, error);
-    if (error) file_bytes = 0;
+    uint64_t file_bytes = std::filesystem::file_size(path, error);
+    if (!error && file_bytes > MAX_MODULE_BYTES) {
+      *why = too_large_text();
+      return false;
+    }
+    // Copying the file into memory first would cost more than the load.
+    module.file = path;
+    return true;
   }
-  if (file_bytes > MAX_MODULE_BYTES) {
-    *why = too_large_text();
-    return false;
-  }
+  // Anything else is read in chunks, up to the bound.
+  std::vector<uint8_t>& bytes = module.memory;
   bytes.assign(head, head + head_bytes);
-  // A file of known size is read straight into place (one byte more shows
-  // that it ended); a pipe in chunks, up to the bound.
-  size_t chunk_bytes = file_bytes > head_bytes ? static_cast<size_t>(file_bytes - head_bytes) + 1 : 65536;
+  size_t chunk_bytes = 65536;
   for (;;) {
     size_t at = bytes.size();
     chunk_bytes = std::min<size_t>(chunk_bytes, MAX_MODULE_BYTES + 1 - at);
@@ -94,16 +102,24 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::stri
       if (std::ferror(file.get())) return read_error();
       return true;
     }
-    chunk_bytes = 65536;
   }
 }
 
-PlayerRender* open_render(const uint8_t* bytes, size_t byte_count, uint32_t flags, std::string* why) {
-  char error[PLAYER_ERROR_BYTES] = "";
-  PlayerRender* render =
-      player_render_open(bytes, static_cast<uint32_t>(byte_count), SRC_MEMORY | flags, error, sizeof error);
-  if (!render) *why = error;
-  return render;
+const void* player_source(const ModuleBytes& module, uint32_t* size, uint32_t* kind) {
+  if (!module.file.empty()) {
+    *size = 0;
+    *kind = SRC_FILE;
+    return module.file.c_str();
+  }
+  *size = static_cast<uint32_t>(module.memory.size());
+  *kind = SRC_MEMORY;
+  return module.memory.data();
+}
+
+PlayerRender* open_render(const ModuleBytes& module, uint32_t flags, std::string* why) {
+  uint32_t size = 0, kind = 0;
+  const void* source = player_source(module, &size, &kind);
+  return open_source(source, size, kind | flags, why);
 }
 
 void report(const std::string& name, const std::string& reason) {

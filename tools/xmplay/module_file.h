@@ -15,17 +15,28 @@ namespace xmplay {
 // The name errors give the module: its path, or "standard input" for "-".
 std::string module_name(const std::string& path);
 
-// Reads the file ("-": standard input), unless its first bytes show that it
-// is no XM module. False with *why set when it cannot be read or is not one.
-bool read_module(const std::string& path, std::vector<uint8_t>& bytes, std::string* why);
+// Where a module's bytes are. A regular file stays where it is and the
+// player reads it itself, straight into the song's own memory; standard
+// input, pipes and devices are read into `memory` first.
+struct ModuleBytes {
+  std::string file;  // the regular file's path, or "" when read into memory
+  std::vector<uint8_t> memory;
+};
+
+// Checks the file ("-": standard input): refused when it cannot be read or
+// its first bytes show that it is no XM module. False with *why set then.
+bool read_module(const std::string& path, ModuleBytes& bytes, std::string* why);
 
 struct RenderCloser {
   void operator()(PlayerRender* render) const { player_render_close(render); }
 };
 using RenderHandle = std::unique_ptr<PlayerRender, RenderCloser>;
 
-// A render of the bytes read; null with *why set when the module does not load.
-PlayerRender* open_render(const uint8_t* bytes, size_t byte_count, uint32_t flags, std::string* why);
+// A render of the module; null with *why set when it does not load.
+PlayerRender* open_render(const ModuleBytes& bytes, uint32_t flags, std::string* why);
+
+// The source and size to give the player for the module, and its source kind (SRC_FILE or SRC_MEMORY).
+const void* player_source(const ModuleBytes& bytes, uint32_t* size, uint32_t* kind);
 
 // Prints "xmplay: <name>: <reason>" on standard error.
 void report(const std::string& name, const std::string& reason);

@@ -15,7 +15,7 @@ int prepare_song(const std::string& path, const Options& options, uint32_t rende
     report(song.name, why);
     return EXIT_UNPLAYABLE;
   }
-  song.render.reset(open_render(song.bytes.data(), song.bytes.size(), render_flags, &why));
+  song.render.reset(open_render(song.bytes, render_flags, &why));
   if (!song.render) {
     report(song.name, why);
     return EXIT_UNPLAYABLE;

@@ -21,7 +21,7 @@ constexpr int EXIT_USAGE = 2;
 struct Song {
   std::string path;
   std::string name;  // for messages
-  std::vector<uint8_t> bytes;
+  ModuleBytes bytes;
   PlayerSongInfo info{};
   RenderHandle render;  // opened with the flags asked for, at the start order
 };
