@@ -1,5 +1,7 @@
 // Patterns: the stored ones with their packed cells, then the empty patterns
 // that the order table needs beyond them.
+#include <algorithm>
+
 #include "player/loader/load_steps.h"
 #include "player/model/song_heap.h"
 
@@ -10,19 +12,43 @@ constexpr uint32_t MAX_ROWS = 256;
 constexpr uint16_t CREATED_PATTERN_ROWS = 64;
 constexpr uint8_t MASK_FLAG = 0x80;
 
-// One cell: a mask byte and the fields it names, or a note and four bytes.
-bool read_cell(Loader& ld, Cell& cell) {
-  uint8_t b;
-  if (!read_all(ld, &b, 1)) return false;
-  if (!(b & MASK_FLAG)) {
-    uint8_t rest[4];
-    if (!read_all(ld, rest, sizeof rest)) return false;
-    cell = Cell{b, rest[0], rest[1], rest[2], rest[3]};
+// The packed cells come from the source a block at a time, not a few bytes
+// at a time; the bytes read beyond the last cell are given back at the end.
+struct CellBytes {
+  Loader& ld;
+  uint32_t block_at;  // source position of block[0]
+  uint32_t held = 0;  // bytes in block
+  uint32_t next = 0;  // next unused byte of block
+  uint8_t block[4096];
+
+  explicit CellBytes(Loader& loader) : ld(loader), block_at(loader.src.read_position) {}
+
+  bool take(uint8_t* b) {
+    if (next == held) {
+      block_at += held;
+      next = 0;
+      held = source_read(ld.src, block, std::min<uint32_t>(sizeof block, source_remaining(ld.src)));
+      if (held == 0) return false;
+    }
+    *b = block[next++];
     return true;
+  }
+
+  // Leaves the source just after the last byte taken.
+  void finish() { ld.src.read_position = block_at + next; }
+};
+
+// One cell: a mask byte and the fields it names, or a note and four bytes.
+bool read_cell(CellBytes& in, Cell& cell) {
+  uint8_t b;
+  if (!in.take(&b)) return false;
+  if (!(b & MASK_FLAG)) {
+    cell.note = b;
+    return in.take(&cell.instrument) && in.take(&cell.volume_byte) && in.take(&cell.effect) && in.take(&cell.param);
   }
   uint8_t* fields[] = {&cell.note, &cell.instrument, &cell.volume_byte, &cell.effect, &cell.param};
   for (int bit = 0; bit < 5; ++bit)
-    if ((b & (1 << bit)) && !read_all(ld, fields[bit], 1)) return false;
+    if ((b & (1 << bit)) && !in.take(fields[bit])) return false;
   return true;
 }
 
@@ -47,11 +73,13 @@ bool load_stored_pattern(Loader& ld, uint32_t number) {
   pattern.cells = static_cast<Cell*>(song_alloc(ld.heap, cell_count * sizeof(Cell)));
   if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", number);
 
+  CellBytes in(ld);
   for (uint32_t k = 0; k < cell_count; ++k) {
     Cell& cell = pattern.cells[k];
-    if (!read_cell(ld, cell)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
+    if (!read_cell(in, cell)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
     if (cell.instrument > ld.instrument_limit) cell.instrument = 0;
   }
+  in.finish();
   return true;
 }
 

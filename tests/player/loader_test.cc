@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "player/sequencer/channel.h"
@@ -455,6 +457,52 @@ TEST(LoaderPatterns, CellCodings) {
     EXPECT_EQ(got.param, c.want.param) << c.cell;
   }
   EXPECT_EQ(loaded.m.patterns[1].cells[1].note, 77);
+}
+
+// Patterns far larger than the loader's read block, packed and unpacked, cut
+// at odd places: every cell, the pattern after each and the sample after the
+// patterns come out as written, from memory and from a file.
+TEST(LoaderPatterns, LargePatternsReadWholeFromMemoryAndFile) {
+  Song song = base_song();
+  song.channels = 32;
+  std::mt19937 random(15);
+  song.patterns.clear();
+  for (uint16_t rows : {256, 1, 131, 256, 7}) {
+    xmw::Pattern& p = song.patterns.emplace_back(rows, 32);
+    p.coding = song.patterns.size() % 2 ? xmw::CellCoding::packed : xmw::CellCoding::unpacked;
+    for (xmw::Cell& c : p.cells) {
+      if (random() % 3 == 0) continue;  // empty: one byte when packed
+      c = {static_cast<uint8_t>(random() % 97), static_cast<uint8_t>(random() % 2),
+           static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 36),
+           static_cast<uint8_t>(random() % 256)};
+    }
+  }
+  song.orders = {0, 1, 2, 3, 4};
+  const std::vector<uint8_t> bytes = xmw::write(song);
+  const std::string path = testing::TempDir() + "xmas_loader_large_patterns.xm";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  ASSERT_EQ(std::fclose(file), 0);
+
+  for (bool from_file : {false, true}) {
+    LoadedSong loaded;
+    uint32_t result = from_file ? loaded.load_from(path.c_str(), 0, xm::SRC_FILE) : loaded.load(bytes);
+    ASSERT_EQ(result, 1u) << loaded.error.text;
+    for (size_t p = 0; p < song.patterns.size(); ++p) {
+      const xm::Pattern& got = loaded.m.patterns[p];
+      ASSERT_EQ(got.row_count, song.patterns[p].rows) << p;
+      for (size_t k = 0; k < song.patterns[p].cells.size(); ++k) {
+        const xmw::Cell& want = song.patterns[p].cells[k];
+        const xm::Cell& cell = got.cells[k];
+        ASSERT_TRUE(cell.note == want.note && cell.instrument == want.instrument &&
+                    cell.volume_byte == want.volume && cell.effect == want.effect && cell.param == want.param)
+            << "pattern " << p << ", cell " << k << (from_file ? ", from the file" : ", from memory");
+      }
+    }
+    EXPECT_EQ(values(*loaded.m.instruments[0].samples[0], 8), scaled({1, 2, 3, 4, 5, 6, 7, 8})) << from_file;
+  }
+  std::remove(path.c_str());
 }
 
 TEST(LoaderSamples, DecodingOfEachKind) {
