@@ -2,7 +2,11 @@
 // that declare far more than they hold must stay within the memory bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/services/heap.h"
 #include "player/loader/loader.h"
@@ -194,6 +198,33 @@ TEST(Heap, BlocksAreZeroedAndTheLimitHolds) {
   EXPECT_EQ(platform::heap_alloc(heap, SIZE_MAX), nullptr);
   platform::heap_destroy(heap);
   EXPECT_EQ(platform::heap_alloc(nullptr, 1), nullptr);
+
+  // Without a limit, a request that cannot be met fails instead of wrapping around.
+  heap = platform::heap_create(SIZE_MAX);
+  EXPECT_EQ(platform::heap_alloc(heap, SIZE_MAX), nullptr);
+  EXPECT_EQ(platform::heap_alloc(heap, SIZE_MAX - 8), nullptr);
+  platform::heap_destroy(heap);
+}
+
+// Small and large blocks (large ones may be mapped on their own) are zeroed,
+// aligned for any type, writable to their last byte and apart from each other.
+TEST(Heap, BlocksOfEverySizeAreZeroedAlignedAndSeparate) {
+  platform::Heap* heap = platform::heap_create();
+  ASSERT_NE(heap, nullptr);
+  std::vector<std::pair<uint8_t*, size_t>> blocks;
+  for (size_t size : {1u, 100u, 4080u, 16367u, 16368u, 16384u, 65536u, 1000000u, 3u}) {
+    auto* b = static_cast<uint8_t*>(platform::heap_alloc(heap, size));
+    ASSERT_NE(b, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(std::max_align_t), 0u) << size;
+    EXPECT_EQ(std::count(b, b + size, 0), static_cast<ptrdiff_t>(size)) << size;
+    std::fill(b, b + size, static_cast<uint8_t>(blocks.size() + 1));
+    blocks.emplace_back(b, size);
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    auto [b, size] = blocks[i];
+    EXPECT_EQ(std::count(b, b + size, static_cast<uint8_t>(i + 1)), static_cast<ptrdiff_t>(size)) << size;
+  }
+  platform::heap_destroy(heap);
 }
 
 }  // namespace
