@@ -31,12 +31,19 @@ bool file_open(SongSource& src) {
     src.open_failure = "the file cannot seek (a pipe or a device?): give the path of a regular file";
     return false;
   }
+  src.file_pointer = 0;
   return true;
 }
 
+// A load reads mostly in order: the file pointer moves only when it stands elsewhere.
 uint32_t read_at(SongSource& src, uint32_t offset, void* dest, uint32_t byte_count) {
-  if (!platform::file_set_pointer(src.file, offset)) return 0;
-  return platform::file_read(src.file, dest, byte_count);
+  if (src.file_pointer != offset) {
+    src.file_pointer = FILE_POINTER_UNKNOWN;
+    if (!platform::file_set_pointer(src.file, offset)) return 0;
+  }
+  uint32_t got = platform::file_read(src.file, dest, byte_count);
+  src.file_pointer = uint64_t{offset} + got;
+  return got;
 }
 
 uint32_t file_read(SongSource& src, void* dest, uint32_t byte_count) {
@@ -75,6 +82,7 @@ uint32_t file_read(SongSource& src, void* dest, uint32_t byte_count) {
 void file_close(SongSource& src) {
   platform::file_close(src.file);
   src.file = platform::INVALID_FILE;
+  src.file_pointer = FILE_POINTER_UNKNOWN;
 }
 
 }  // namespace

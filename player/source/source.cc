@@ -11,6 +11,7 @@ void source_prepare(SongSource& src, const void* source, uint32_t size, uint32_t
   src.open_failure = nullptr;
   src.cache_bytes = 0;
   src.file = platform::INVALID_FILE;
+  src.file_pointer = FILE_POINTER_UNKNOWN;
   src.open_error = 0;
   if (flags & SRC_MEMORY) {
     src.ops = &MEMORY_SOURCE;

@@ -20,7 +20,8 @@ constexpr uint32_t SRC_MEMORY = ::SRC_MEMORY;
 constexpr uint32_t SRC_FILE = ::SRC_FILE;
 
 constexpr uint32_t FILE_CACHE_BYTES = 8192;
-constexpr uintptr_t FILE_CACHE_EMPTY = 1;  // a block start never is 1; position 0 lies before it
+constexpr uintptr_t FILE_CACHE_EMPTY = 1;
+constexpr uint64_t FILE_POINTER_UNKNOWN = UINT64_MAX;  // a block start never is 1; position 0 lies before it
 
 struct SongSource;
 
@@ -46,6 +47,9 @@ struct SongSource {
   const char* open_failure;  // why source_open failed, when a kind can say more than that it did
   uint32_t cache_bytes;  // file bytes held in file_cache; fewer at the file's end
   platform::FileHandle file;
+  // File kind: where the file's own pointer stands, so that reads in order
+  // need no seek; FILE_POINTER_UNKNOWN when it is not known.
+  uint64_t file_pointer;
   int open_error;  // file kind: the system's error number when the open failed, else 0
   const SourceOps* ops;
   alignas(64) uint8_t file_cache[FILE_CACHE_BYTES];
