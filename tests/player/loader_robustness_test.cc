@@ -206,17 +206,23 @@ TEST(Heap, BlocksAreZeroedAndTheLimitHolds) {
   platform::heap_destroy(heap);
 }
 
-// Small and large blocks (large ones may be mapped on their own) are zeroed,
-// aligned for any type, writable to their last byte and apart from each other.
+// Small and large blocks (large ones may be mapped on their own, small ones
+// cut from shared regions, several of them here) are zeroed, aligned for any
+// type, writable to their last byte and apart from each other.
 TEST(Heap, BlocksOfEverySizeAreZeroedAlignedAndSeparate) {
   platform::Heap* heap = platform::heap_create();
   ASSERT_NE(heap, nullptr);
+  std::vector<size_t> sizes = {0, 1, 100, 4080, 16367, 16368, 16384, 65536, 1000000, 3};
+  for (int i = 0; i < 300; ++i) sizes.push_back(9000 + i * 13);  // 3 MB of small blocks
   std::vector<std::pair<uint8_t*, size_t>> blocks;
-  for (size_t size : {1u, 100u, 4080u, 16367u, 16368u, 16384u, 65536u, 1000000u, 3u}) {
+  for (size_t size : sizes) {
     auto* b = static_cast<uint8_t*>(platform::heap_alloc(heap, size));
     ASSERT_NE(b, nullptr) << size;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(std::max_align_t), 0u) << size;
     EXPECT_EQ(std::count(b, b + size, 0), static_cast<ptrdiff_t>(size)) << size;
+    // A block of 0 bytes still has an address of its own.
+    for (const auto& [other, other_size] : blocks)
+      ASSERT_TRUE(b + std::max<size_t>(size, 1) <= other || other + std::max<size_t>(other_size, 1) <= b) << size;
     std::fill(b, b + size, static_cast<uint8_t>(blocks.size() + 1));
     blocks.emplace_back(b, size);
   }
