@@ -47,6 +47,9 @@ class OutputFile {
   void discard();
 
  private:
+  // Flushes and closes the stream; on failure *why is set and the temporary file is gone.
+  bool close_stream(std::string* why);
+
   FILE* stream_ = nullptr;
   std::string target_;
   std::string temporary_;  // empty when writing to the target directly

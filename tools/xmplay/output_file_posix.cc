@@ -103,22 +103,7 @@ bool OutputFile::open(const std::string& path, bool overwrite, const std::vector
 }
 
 bool OutputFile::commit(std::string* why) {
-  if (!stream_) {
-    *why = "cannot write: not open";
-    return false;
-  }
-  bool ok = std::fflush(stream_) == 0;
-  int error = errno;
-  if (std::fclose(stream_) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  stream_ = nullptr;
-  if (!ok) {
-    *why = "cannot write: " + system_reason(error);
-    discard();
-    return false;
-  }
+  if (!close_stream(why)) return false;
   if (temporary_.empty()) return true;
   int moved = overwrite_ ? rename(temporary_.c_str(), target_.c_str())
                          : renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);

@@ -111,22 +111,7 @@ bool OutputFile::open(const std::string& path, bool overwrite, const std::vector
 }
 
 bool OutputFile::commit(std::string* why) {
-  if (!stream_) {
-    *why = "cannot write: not open";
-    return false;
-  }
-  bool ok = std::fflush(stream_) == 0;
-  int error = errno;
-  if (std::fclose(stream_) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  stream_ = nullptr;
-  if (!ok) {
-    *why = std::string("cannot write: ") + std::strerror(error);
-    discard();
-    return false;
-  }
+  if (!close_stream(why)) return false;
   if (temporary_.empty()) return true;
   SetFileAttributesA(temporary_.c_str(), FILE_ATTRIBUTE_NORMAL);
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the name has been taken in the meantime.
