@@ -3,10 +3,9 @@
 
 #include <cstdio>
 
-#include "demo/assets.h"
 #include "demo/music.h"
+#include "demo/pictures.h"
 #include "demo/scene.h"
-#include "demo/sprite_numbers.h"
 #include "platform/display/display.h"
 #include "platform/display/win32_stand_ins.h"
 
@@ -47,19 +46,6 @@ bool open_display(int answer) {
   if (window_open(0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, TITLE, WINDOW_TITLE_AND_CLOSE | WINDOW_CENTRED) == 0)
     return false;
   return window_surface_open(window_handle(0), 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, 0) != 0;
-}
-
-void load_pictures() {
-  using namespace platform;
-  enable_jpeg_decoding();
-  enable_png_decoding();
-  sprite_load(SPRITE_BACKGROUND, asset_background_jpg, 0);
-  sprite_load(SPRITE_SNOWFLAKE, asset_snowflake_bmp, LOAD_AS_TEXTURE);
-  rotated_sprite_create(ROTATED_SNOWFLAKE, SPRITE_SNOWFLAKE);
-  for (int frame = 0; frame < FIGURE_FRAMES; ++frame)
-    sprite_load(SPRITE_FIGURE_FIRST + frame, figure_pictures[frame], 0);
-  for (int n = SPRITE_FIGURE_FIRST; n < SPRITE_FIGURE_FIRST + FIGURE_FRAMES; ++n)
-    sprite_color_key(n, rgb(204, 255, 255));
 }
 
 void run_frame_loop() {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "demo/assets.h"
+#include "demo/pictures.h"
 #include "demo/scene.h"
 #include "demo/sprite_numbers.h"
 #include "fuzz/seed_songs.h"
@@ -108,17 +108,11 @@ bool open_demo_display(std::string* why) {
     *why = "the headless window does not open";
     return false;
   }
-  enable_jpeg_decoding();
-  enable_png_decoding();
-  bool ok = sprite_load(demo::SPRITE_BACKGROUND, asset_background_jpg, 0) &&
-            sprite_load(demo::SPRITE_SNOWFLAKE, asset_snowflake_bmp, LOAD_AS_TEXTURE) &&
-            rotated_sprite_create(demo::ROTATED_SNOWFLAKE, demo::SPRITE_SNOWFLAKE);
-  for (int frame = 0; frame < demo::FIGURE_FRAMES; ++frame) {
-    ok = ok && sprite_load(demo::SPRITE_FIGURE_FIRST + frame, demo::figure_pictures[frame], 0);
-    sprite_color_key(demo::SPRITE_FIGURE_FIRST + frame, rgb(204, 255, 255));
+  if (!demo::load_pictures()) {
+    *why = "a demo picture does not load";
+    return false;
   }
-  if (!ok) *why = "a demo picture does not load";
-  return ok;
+  return true;
 }
 
 // Draws the scene from the seed in the subject's name, frames times, and hashes the last frame's

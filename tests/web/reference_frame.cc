@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/assets.h"
+#include "demo/pictures.h"
 #include "demo/scene.h"
 #include "demo/sprite_numbers.h"
 #include "platform/display/backend.h"
@@ -25,16 +25,7 @@ bool open_scene() {
   if (!window_open(0, 0, 0, 800, 600, "reference", WINDOW_TITLE_AND_CLOSE | WINDOW_CENTRED) ||
       !window_surface_open(window_handle(0), 0, 0, 800, 600, 0, 0, 0))
     return false;
-  enable_jpeg_decoding();
-  enable_png_decoding();
-  bool ok = sprite_load(demo::SPRITE_BACKGROUND, asset_background_jpg, 0) &&
-            sprite_load(demo::SPRITE_SNOWFLAKE, asset_snowflake_bmp, LOAD_AS_TEXTURE) &&
-            rotated_sprite_create(demo::ROTATED_SNOWFLAKE, demo::SPRITE_SNOWFLAKE);
-  for (int frame = 0; frame < demo::FIGURE_FRAMES; ++frame) {
-    ok = ok && sprite_load(demo::SPRITE_FIGURE_FIRST + frame, demo::figure_pictures[frame], 0);
-    sprite_color_key(demo::SPRITE_FIGURE_FIRST + frame, rgb(204, 255, 255));
-  }
-  return ok;
+  return demo::load_pictures();
 }
 
 bool save_rgb(const std::string& path) {
