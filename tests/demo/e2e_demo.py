@@ -207,6 +207,15 @@ class Args:
         self.scenario, self.demo, self.close_request, self.background = argv[1:5]
 
 
+def stop_and_show_errors(session):
+    """Stops the demo and prints what it wrote to stderr, but for ALSA's own complaints of a machine
+    without a sound card."""
+    session.stop_demo()
+    errors = "\n".join(line for line in session.demo_errors().splitlines() if "ALSA lib" not in line)
+    if errors:
+        print("demo's error output:", errors, flush=True)
+
+
 def main():
     # Shows where a run got stuck, well before the test's own time limit.
     faulthandler.dump_traceback_later(100, exit=True)
@@ -231,10 +240,7 @@ def main():
             scenarios[args.scenario](session, args, tmp)
         finally:
             if session.demo is not None:
-                session.stop_demo()
-                errors = "\n".join(line for line in session.demo_errors().splitlines() if "ALSA lib" not in line)
-                if errors:
-                    print("demo's error output:", errors, flush=True)
+                stop_and_show_errors(session)
 
 
 if __name__ == "__main__":

@@ -93,10 +93,7 @@ def main():
         try:
             scenarios[args.scenario](session, args, tmp)
         finally:
-            session.stop_demo()
-            errors = "\n".join(line for line in session.demo_errors().splitlines() if "ALSA lib" not in line)
-            if errors:
-                print("demo's error output:", errors, flush=True)
+            e2e_demo.stop_and_show_errors(session)
 
 
 if __name__ == "__main__":
