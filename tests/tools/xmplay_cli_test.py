@@ -263,6 +263,26 @@ class Render(unittest.TestCase):
         r = run("--render", "-", song("tune.xm"))
         self.assertEqual(r.stdout[44:], self.once[:TUNE_FIRST_PLAY * 4])
 
+    def test_a_module_from_standard_input_or_a_pipe_renders_like_the_file(self):
+        # A regular file is read by the player itself; anything else is read into memory first.
+        with open(song("tune.xm"), "rb") as f:
+            r = run("--render", "-", "--raw", "--seconds", "2", "-", stdin=f)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(r.stdout, self.looped[:96000 * 4])
+        fifo = song("tune.fifo")
+        os.mkfifo(fifo)
+        try:
+            feeder = subprocess.Popen(["dd", "if=" + song("tune.xm"), "of=" + fifo, "status=none"])
+            r = run("--render", "-", "--raw", "--seconds", "2", fifo)
+            self.assertEqual(feeder.wait(timeout=60), 0)
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            self.assertEqual(r.stdout, self.looped[:96000 * 4])
+        finally:
+            os.remove(fifo)
+        with open(song("cut_short.xm"), "rb") as f:
+            r = run("--info", "-", stdin=f)
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, "xmplay: standard input: cut short inside pattern 1\n"))
+
     def test_volume_and_start_order(self):
         r = run("--render", "-", "--raw", "--volume", "0", song("tune.xm"))
         self.assertEqual(r.stdout, bytes(TUNE_FIRST_PLAY * 4))
