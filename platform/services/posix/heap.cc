@@ -67,8 +67,8 @@ BlockHeader* map(size_t bytes, int extra_flags) {
   return static_cast<BlockHeader*>(raw);
 }
 
-// Brings in the region's pages up to `end` and a step beyond; where the
-// call is missing or refused they simply come one fault at a time.
+// Brings in the region's pages up to `end`, in whole steps; where the call
+// is refused (kernels before 5.14) they simply come one fault at a time.
 void populate_to(Heap& heap, uint8_t* end) {
   if (end <= heap.populated_end) return;
   size_t past = static_cast<size_t>(end - heap.populated_end);
