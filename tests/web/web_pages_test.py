@@ -342,6 +342,23 @@ def scenario_player(browser, site, args, workdir):
     browser.wait_for("XmasWaveOut.played >= 48", HANG_GUARD, "48 blocks have played")
     check_audio_identical(browser, args, song, workdir, at_least_blocks=48)
 
+    # The volume slider: at 0 what is rendered from then on is silent and the meters fall to 0;
+    # at full volume again the song is heard.
+    def set_volume(value):
+        browser.evaluate(f"(() => {{ const v = document.getElementById('volume'); v.value = '{value}';"
+                         " v.dispatchEvent(new Event('input')); })()")
+    levels = ("[document.getElementById('level-left').style.width, "
+              "document.getElementById('level-right').style.width].map(parseFloat)")
+    set_volume(0)
+    browser.wait_for(f"{levels}.every(w => w === 0)", HANG_GUARD, "at volume 0 the level meters fall to 0")
+    received = browser.bytes_of("XmasWaveOut.recorded()")
+    check(len(received) >= 4096 and received[-4096:] == bytes(4096),
+          "at volume 0 the last block the audio node received is silent")
+    set_volume(25)
+    browser.wait_for(f"{levels}.every(w => w > 0)", HANG_GUARD, "at full volume the meters show the song again")
+    received = browser.bytes_of("XmasWaveOut.recorded()")
+    check(received[-4096:] != bytes(4096), "and the last block the node received is not silent")
+
     # The time slider seeks (long.xm: four orders of 7.68 s); Previous order then goes back one.
     browser.evaluate("(() => { const s = document.getElementById('seek-time'); s.value = '16000';"
                      " s.dispatchEvent(new Event('change')); })()")
