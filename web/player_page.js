@@ -67,8 +67,9 @@ var XmasPlayerPage = {
       this.name = '';
       this.bytes = null;
       this.showProblem(name + ': ' + Module.UTF8ToString(Module._xmplay_web_problem()));
-      this.element('title').textContent = '–';
-      this.element('channels').textContent = '–';
+      ['title', 'channels', 'position', 'time'].forEach(function(id) {
+        this.element(id).textContent = '–';
+      }, this);
       return false;
     }
     this.name = name;
@@ -85,6 +86,8 @@ var XmasPlayerPage = {
     var seekTime = this.element('seek-time');
     seekTime.max = String(this.totalMs >= 0 ? this.totalMs : 600000);
     seekTime.value = '0';
+    // The length is known now: shown at once, not at the next read-out.
+    this.showReadouts();
     return true;
   },
 
