@@ -20,8 +20,8 @@ constexpr uint32_t SRC_MEMORY = ::SRC_MEMORY;
 constexpr uint32_t SRC_FILE = ::SRC_FILE;
 
 constexpr uint32_t FILE_CACHE_BYTES = 8192;
-constexpr uintptr_t FILE_CACHE_EMPTY = 1;
-constexpr uint64_t FILE_POINTER_UNKNOWN = UINT64_MAX;  // a block start never is 1; position 0 lies before it
+constexpr uintptr_t FILE_CACHE_EMPTY = 1;  // a block start never is 1; position 0 lies before it
+constexpr uint64_t FILE_POINTER_UNKNOWN = UINT64_MAX;
 
 struct SongSource;
 

@@ -74,7 +74,8 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   // A later start is taken at the first row, before anything is heard.
   uint32_t size = 0, kind = 0;
   const void* source = player_source(song.bytes, &size, &kind);
-  uint32_t flags = kind | (options.loop_forever ? 0 : FLAG_NO_LOOP) | (options.start_order != 0 ? FLAG_START_PAUSED : 0);
+  uint32_t flags =
+      kind | (options.loop_forever ? 0 : FLAG_NO_LOOP) | (options.start_order != 0 ? FLAG_START_PAUSED : 0);
   if (!play_quietly(player, source, size, flags)) {
     std::string why = player.last_error();
     if (why == "no audio device") {
