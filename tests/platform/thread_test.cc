@@ -5,8 +5,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
@@ -53,7 +56,27 @@ TEST(Thread, PriorityRaiseIsTimeCritical) {
   EXPECT_EQ(priority, THREAD_PRIORITY_TIME_CRITICAL);
 }
 #else
-TEST(Thread, PriorityRaiseIsRealWhenReported) {
+// What the thread may do, found by trying it directly: real-time scheduling, or a negative nice value.
+bool raise_is_allowed() {
+  bool allowed = false;
+  Thread probe{};
+  EXPECT_TRUE(thread_create(
+      probe,
+      [](void* argument) {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        bool fifo = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        bool nice = setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -1) == 0;
+        *static_cast<bool*>(argument) = fifo || nice;
+      },
+      &allowed));
+  thread_join(probe);
+  return allowed;
+}
+
+// The raise is reported exactly when the system allows one, and a reported raise is real; a refused
+// one leaves the thread as it was.
+TEST(Thread, PriorityRaiseIsReportedWhenAllowedAndReal) {
   struct Outcome {
     bool granted;
     int policy;
@@ -66,12 +89,16 @@ TEST(Thread, PriorityRaiseIsRealWhenReported) {
         auto& o = *static_cast<Outcome*>(argument);
         o.granted = thread_raise_own_priority();
         o.policy = sched_getscheduler(0);
-        o.nice_value = getpriority(PRIO_PROCESS, 0);
+        o.nice_value = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
       },
       &outcome));
   thread_join(thread);
+  EXPECT_EQ(outcome.granted, raise_is_allowed());
   if (outcome.granted) {
     EXPECT_TRUE(outcome.policy == SCHED_FIFO || outcome.nice_value < 0);
+  } else {
+    EXPECT_EQ(outcome.policy, SCHED_OTHER);
+    EXPECT_GE(outcome.nice_value, getpriority(PRIO_PROCESS, 0));
   }
 }
 #endif

@@ -163,6 +163,17 @@ std::vector<Case> cases() {
                    3 * TICK / 2 + 2 * 3 * TICK / 2, 1, 0});
   }
   {
+    // Shaped like a real song that returns to its second order: BPM 140 from order 1 (a tick is
+    // 120000 / 140 = 857 frames, rounded down), speed 5 from order 2, which jumps back to order 1.
+    constexpr uint64_t TICK_140 = 857;
+    xmw::Song s = plain_song(3, 8);
+    effect(s, 1, 0, 0, 0xF, 140);
+    effect(s, 2, 0, 0, 0xF, 0x05);
+    effect(s, 2, 7, 0, 0xB, 0x01);
+    out.push_back({"tempo changes, then back to order 1", s, RENDER_SONG_REPEATS,
+                   8 * 3 * TICK + 8 * 3 * TICK_140 + 8 * 5 * TICK_140, 2 * 8 * 5 * TICK_140, 1, 0});
+  }
+  {
     xmw::Song s = plain_song(3, 8);
     s.restart = 1;
     effect(s, 0, 2, 0, 0xF, 0x00);  // speed 0: one tick a row
@@ -269,24 +280,6 @@ TEST(SongLength, TooLongToMeasure) {
   EXPECT_EQ(player_render_measure(r.get(), 1, UINT64_MAX, &frames), RENDER_SONG_TOO_LONG);
   std::vector<int16_t> some(2 * 4096);
   EXPECT_EQ(player_render_frames(r.get(), some.data(), 4096), 4096u);
-}
-
-}  // namespace
-
-namespace {
-
-// A real song that jumps back, when Debian's heroes-sound-tracks is installed:
-// one pass is 2:45.4, as established players give it.
-TEST(SongLength, Heroes01WhenInstalled) {
-  const char* path = "/usr/share/games/heroes/mod/heroes01.xm";
-  char error[PLAYER_ERROR_BYTES] = "";
-  RenderPtr r(player_render_open(path, 0, SRC_FILE, error, sizeof error));
-  if (!r) GTEST_SKIP() << path << ": " << error;
-  PlayerSongLength len;
-  ASSERT_EQ(player_render_length(r.get(), &len), RENDER_SONG_REPEATS);
-  EXPECT_EQ((len.pass_frames + 2400) / 4800, 1654u) << len.pass_frames << " frames";
-  EXPECT_EQ(len.loop_order, 1u);
-  EXPECT_EQ(len.loop_row, 0u);
 }
 
 }  // namespace
