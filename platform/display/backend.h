@@ -1,4 +1,4 @@
-// The contract a display back end (SDL2, headless, later Win32 and the web) fulfils for the display layer.
+// The contract a display back end (SDL2 with X11, headless, Win32, the web) fulfils for the display layer.
 #pragma once
 
 #include <cstdint>

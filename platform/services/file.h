@@ -1,5 +1,5 @@
 // Read-only files (stand-in for CreateFileA, SetFilePointer, ReadFile,
-// GetFileSize, CloseHandle) over POSIX descriptors.
+// GetFileSize, CloseHandle): POSIX descriptors (on the web, emscripten's in-memory files) or Win32 handles.
 #pragma once
 
 #include <cstdint>

@@ -23,7 +23,7 @@ struct WaveOutBackend {
   void (*close)(WaveOut& out);
 };
 
-// The back end of this build (SDL2 on Linux, waveOut on Windows).
+// The back end of this build (SDL2 on Linux, waveOut on Windows, Web Audio in the browser).
 const WaveOutBackend& wave_out_backend();
 
 }  // namespace platform
