@@ -37,6 +37,7 @@ extern "C" uint32_t player_elapsed_ms(void) {
 }
 
 extern "C" char* player_title(char* buffer) {
+  if (!buffer) return nullptr;
   char title[xm::SONG_TITLE_BYTES];
   copy_title(title);
   std::memcpy(buffer, title, sizeof title);
@@ -44,6 +45,7 @@ extern "C" char* player_title(char* buffer) {
 }
 
 extern "C" uint16_t* player_title_wide(uint16_t* buffer) {
+  if (!buffer) return nullptr;
   char title[xm::SONG_TITLE_BYTES];
   copy_title(title);
   for (size_t i = 0; i < 21; ++i) buffer[i] = static_cast<unsigned char>(title[i]);

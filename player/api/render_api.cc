@@ -70,6 +70,7 @@ extern "C" void player_render_close(PlayerRender* render) {
 }
 
 extern "C" void player_render_info(const PlayerRender* render, PlayerSongInfo* info) {
+  if (!info) return;
   *info = PlayerSongInfo{};
   if (!render) return;
   const xm::Module& m = render->player.module;
@@ -97,7 +98,7 @@ extern "C" void player_render_jump_to_order(PlayerRender* render, uint32_t posit
 }
 
 extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t frame_count) {
-  if (!render) return 0;
+  if (!render || !frames) return 0;
   uint32_t done = 0;
   while (done < frame_count) {
     if (render->block_used == render->block_frames) {
@@ -122,6 +123,8 @@ extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, 
 
 extern "C" int player_render_measure(PlayerRender* render, uint32_t passes, uint64_t limit_frames,
                                      uint64_t* frames) {
+  uint64_t ignored = 0;
+  if (!frames) frames = &ignored;
   *frames = 0;
   if (!render) return RENDER_SONG_OVER_LIMIT;
   uint64_t pending = render->block_frames - render->block_used;
@@ -133,6 +136,8 @@ extern "C" int player_render_measure(PlayerRender* render, uint32_t passes, uint
 }
 
 extern "C" int player_render_length(PlayerRender* render, PlayerSongLength* length) {
+  PlayerSongLength ignored{};
+  if (!length) length = &ignored;
   *length = PlayerSongLength{};
   if (!render) {
     length->ending = RENDER_SONG_TOO_LONG;

@@ -119,9 +119,11 @@ uint32_t player_row_order(void);
 /* Milliseconds of song rendered (1 ms per 48 frames, counted per tick run). */
 uint32_t player_elapsed_ms(void);
 
-/* Copies the title, zero-terminated, into buffer (at least 24 bytes). */
+/* Copies the title, zero-terminated, into buffer (at least 24 bytes) and
+ * returns buffer; a NULL buffer is harmless and returns NULL. */
 char* player_title(char* buffer);
-/* The title as 16-bit characters, zero-terminated (buffer of at least 21). */
+/* The title as 16-bit characters, zero-terminated (buffer of at least 21);
+ * a NULL buffer is harmless and returns NULL. */
 uint16_t* player_title_wide(uint16_t* buffer);
 
 /* Why the last player_play failed, as one short line; "" after a success,

@@ -12,7 +12,9 @@
  *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second; a frame is two
  *    signed 16-bit samples, left then right.
  *  - Failures show in results only; player_render_open can say why. A NULL
- *    render is harmless everywhere: nothing happens and counts are 0.
+ *    render is harmless everywhere: nothing happens and counts are 0. So is
+ *    a NULL pointer for a result (info, length, frames): nothing is written
+ *    there, and a function that renders into it renders nothing and returns 0.
  *  - A program that only renders can link the render-only library
  *    (pkg-config xmplayer-render), which needs no SDL2; see xmplayer.h.
  */

@@ -25,6 +25,7 @@ struct Loader {
   uint32_t instrument_limit;     // low byte of the instrument count
   uint32_t sample_data_budget;   // file bytes that sample data may still take
   bool cut_short;                // the source ended among the instruments: the rest stays empty
+  uint32_t header_bpm;           // the header's BPM when it was above MAX_BPM, else 0
 };
 
 // Records the failure in *why and returns false, so that a step can `return fail(...)`.

@@ -89,6 +89,14 @@ bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   // Only the header size decides where the patterns start; the order table is always 256 bytes.
   source_seek(ld.src, static_cast<int32_t>(60 + le32(head + 60)), false);
   filter_title(head + 17, song_title);
+  // No tracker sets a tempo beyond the tempo effect's reach. Taken as read,
+  // a header BPM up to 65,535 would make ticks of one or two frames, each
+  // costing a full sequencer step: hundreds of times the work per second
+  // of audio for a tempo no song could reach by its own effects.
+  if (m.default_bpm > MAX_BPM) {
+    ld.header_bpm = m.default_bpm;
+    m.default_bpm = MAX_BPM;
+  }
 
   ld.file_pattern_count = m.pattern_count;
   if (ld.file_pattern_count == 0) return fail(ld, LOAD_NO_PATTERNS, "pattern count 0");
@@ -119,7 +127,7 @@ uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& sr
   module_clear(m);
   std::memset(song_title, 0, SONG_TITLE_BYTES);
   if (why) *why = LoadError{LOAD_OK, "", ""};
-  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false};
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0};
 
   if (!source_open(src)) return open_failure(ld);
   ld.sample_data_budget = src.data_size;
@@ -127,6 +135,9 @@ uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& sr
 
   m.loaded_volslide_memory = m.global_volslide_memory;
   if (!load_patterns(ld) || !load_instruments(ld)) return 0;
+  if (ld.header_bpm != 0 && why && why->warning[0] == '\0')
+    std::snprintf(why->warning, sizeof why->warning, "BPM %u in the header is above %u; played at %u", ld.header_bpm,
+                  MAX_BPM, MAX_BPM);
   song_restart(m);
   return 1;
 }

@@ -174,6 +174,8 @@ inline Sample* sample_for_note(Module& m, const Instrument& in, int note) {
 
 // A tick lasts 2.5 s / BPM.
 constexpr uint32_t TICK_FRAMES_AT_ONE_BPM = XMPLAYER_OUTPUT_RATE * 5 / 2;  // 120000
+// The fastest tempo the tempo effect (Fxx) can set; a module's header is held to it too.
+constexpr uint32_t MAX_BPM = 255;
 // frames per tick for a tempo; 0 means TICK_FRAMES_AT_ONE_BPM
 void set_bpm(Module& m, uint32_t bpm);
 

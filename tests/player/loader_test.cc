@@ -361,17 +361,30 @@ TEST(LoaderModule, TitleFilter) {
   }
 }
 
+// A header BPM above what the tempo effect can set (255) is held to 255, and
+// the load says so.
 TEST(LoaderModule, BpmSetsFramesPerTick) {
   static const struct {
     uint16_t bpm;
     uint32_t frames;
-  } cases[] = {{0, 120000}, {125, 960}, {32, 3750}, {255, 470}, {65535, 1}};
+    uint16_t played_bpm;
+    const char* warning;
+  } cases[] = {
+      {0, 120000, 0, ""},
+      {125, 960, 125, ""},
+      {32, 3750, 32, ""},
+      {255, 470, 255, ""},
+      {256, 470, 255, "BPM 256 in the header is above 255; played at 255"},
+      {65535, 470, 255, "BPM 65535 in the header is above 255; played at 255"},
+  };
   for (const auto& c : cases) {
     Song song = base_song();
     song.bpm = c.bpm;
     LoadedSong loaded;
     ASSERT_EQ(loaded.load(xmw::write(song)), 1u) << c.bpm;
     EXPECT_EQ(loaded.m.samples_per_tick, c.frames) << c.bpm;
+    EXPECT_EQ(loaded.m.default_bpm, c.played_bpm) << c.bpm;
+    EXPECT_STREQ(loaded.error.warning, c.warning) << c.bpm;
   }
 }
 

@@ -3,6 +3,7 @@
 // end, load failures with their reason, and the header figures.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,42 @@ TEST(RenderApi, OpenFailsWithTheLoadersReason) {
   player_render_set_volume(nullptr, 3);
   player_render_jump_to_order(nullptr, 1);
   player_render_close(nullptr);
+}
+
+// Misuse of the interface: NULL where a result is to go is harmless, with a
+// song loaded or without; nothing is written and the render is not moved.
+TEST(RenderApi, NullResultPointersAreHarmless) {
+  std::vector<uint8_t> file = xmw::write(xmplay_test::tune());
+  RenderPtr r = open(file, FLAG_NO_LOOP);
+  PlayerRender* song = r.get();
+  char error[PLAYER_ERROR_BYTES];
+  const struct {
+    const char* call;
+    std::function<intptr_t()> run;
+    intptr_t result;
+  } cases[] = {
+      {"player_render_info(r, NULL)", [&] { return player_render_info(song, nullptr), 0; }, 0},
+      {"player_render_info(NULL, NULL)", [&] { return player_render_info(nullptr, nullptr), 0; }, 0},
+      {"player_render_length(r, NULL)", [&] { return player_render_length(song, nullptr); }, RENDER_SONG_ENDS},
+      {"player_render_length(NULL, NULL)", [&] { return player_render_length(nullptr, nullptr); },
+       RENDER_SONG_TOO_LONG},
+      {"player_render_measure(r, 1, max, NULL)",
+       [&] { return player_render_measure(song, 1, UINT64_MAX, nullptr); }, RENDER_SONG_ENDS},
+      {"player_render_measure(NULL, 1, 100, NULL)", [&] { return player_render_measure(nullptr, 1, 100, nullptr); },
+       RENDER_SONG_OVER_LIMIT},
+      {"player_render_frames(r, NULL, 100)", [&] { return player_render_frames(song, nullptr, 100); }, 0},
+      {"player_render_frames(r, NULL, 4096)", [&] { return player_render_frames(song, nullptr, 4096); }, 0},
+      {"player_render_open(NULL, 100, SRC_MEMORY)",
+       [&] { return reinterpret_cast<intptr_t>(player_render_open(nullptr, 100, SRC_MEMORY, error, sizeof error)); },
+       0},
+      {"player_render_open(NULL, 0, SRC_FILE)",
+       [&] { return reinterpret_cast<intptr_t>(player_render_open(nullptr, 0, SRC_FILE, error, sizeof error)); }, 0},
+      {"player_title(NULL)", [] { return reinterpret_cast<intptr_t>(player_title(nullptr)); }, 0},
+      {"player_title_wide(NULL)", [] { return reinterpret_cast<intptr_t>(player_title_wide(nullptr)); }, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), c.result) << c.call;
+  EXPECT_EQ(render_in_chunks(song, 4096, UINT64_MAX), render_in_chunks(open(file, FLAG_NO_LOOP).get(), 4096, UINT64_MAX))
+      << "the render still stands at the start of the song";
 }
 
 // Cut inside instrument 2: the song plays as if instrument 2 had no

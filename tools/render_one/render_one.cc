@@ -72,11 +72,6 @@ RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count
   if (r.loaded) {
     r.song_length = p.module.song_length;
     r.pass = xm::measure_pass(p.module);
-    uint32_t tick_frames = p.module.samples_per_tick;
-    if (tick_frames < FASTEST_EFFECT_TICK_FRAMES) {
-      uint64_t blocks = uint64_t{blocks_max} * tick_frames / FASTEST_EFFECT_TICK_FRAMES;
-      blocks_max = blocks > 0 ? static_cast<uint32_t>(blocks) : 1;
-    }
     r.blocks_rendered = render_loaded(p, blocks_max, how);
   }
   xm::offline_close(p);

@@ -16,11 +16,6 @@ namespace render_one {
 // most of a fuzzing run's time, so longer would mean far fewer runs.
 constexpr uint32_t RENDER_SECONDS_MAX = 3;
 constexpr uint32_t RENDER_BLOCKS_MAX = RENDER_SECONDS_MAX * xm::OUTPUT_RATE / xm::BLOCK_FRAMES;
-// A header BPM far above what the tempo effect can set (255) makes ticks as
-// short as one frame, and every tick runs the whole sequencer: such a song
-// is played for as many ticks as RENDER_SECONDS_MAX hold at 255 BPM, and at
-// least one block.
-constexpr uint32_t FASTEST_EFFECT_TICK_FRAMES = xm::TICK_FRAMES_AT_ONE_BPM / 255;
 
 // The first three bytes of a module, the start of its ID text, choose how
 // the song is played, so that looping songs and jumps requested from outside
@@ -44,8 +39,8 @@ struct RunReport {
 };
 
 // Loads bytes (a copy of exactly their size) into p, measures one pass of the
-// song (bounded work whatever the bytes) and plays it as its PlayChoice says until the song ends or after blocks_max blocks (fewer for a
-// header BPM above 255, see above); closes p again.
+// song (bounded work whatever the bytes) and plays it as its PlayChoice
+// says until the song ends or after blocks_max blocks; closes p again.
 RunReport load_and_render(xm::Player& p, const uint8_t* bytes, size_t byte_count,
                           uint32_t blocks_max = RENDER_BLOCKS_MAX);
 
