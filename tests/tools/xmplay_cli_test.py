@@ -83,6 +83,22 @@ class Usage(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout.decode(), r"^xmplay \d+\.\d+\.\d+ \(player library \d+\.\d+\.\d+\)\n$")
 
+    def test_standard_output_that_takes_nothing_is_reported(self):
+        full = open("/dev/full", "wb")
+        for args in (["--help"], ["--version"], ["--info", song("tune.xm")]):
+            for out, reason in ((full, "No space left on device"), (None, "Bad file descriptor")):
+                with self.subTest(args=args, reason=reason):
+                    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+                    if out is None:  # standard output closed
+                        r = subprocess.run([ARGS.xmplay, *args], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                           env=env, timeout=60, preexec_fn=lambda: os.close(1))
+                    else:
+                        r = subprocess.run([ARGS.xmplay, *args], stdin=subprocess.DEVNULL, stdout=out,
+                                           stderr=subprocess.PIPE, env=env, timeout=60)
+                    self.assertEqual((r.returncode, r.stderr.decode()),
+                                     (1, "xmplay: standard output: cannot write: %s\n" % reason))
+        full.close()
+
 
 class BadFiles(unittest.TestCase):
     def test_each_kind_gets_one_line_with_the_file_and_the_reason(self):
@@ -174,6 +190,7 @@ class OutputSafety(unittest.TestCase):
         out = self.path("out.wav")
         with open(out, "wb") as f:
             f.write(b"keep me")
+        os.chmod(out, 0o600)
         r = run("--render", out, self.module)
         self.assertEqual((r.returncode, r.stderr.decode()),
                          (1, "xmplay: %s: exists already; give --force to replace it\n" % out))
@@ -185,6 +202,7 @@ class OutputSafety(unittest.TestCase):
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
                 self.assertEqual(len(read(out)), 44 + 24000 * 4)
                 self.assertTrue(os.path.islink(self.path("out_link.wav")), "the link is kept, its file replaced")
+                self.assertEqual(os.stat(out).st_mode & 0o777, 0o600, "the replaced file's permissions stay")
         self.assertEqual(sorted(os.listdir(self.dir)), ["a.xm", "out.wav", "out_link.wav"])
 
     def test_an_interrupted_render_leaves_no_file(self):
@@ -200,6 +218,20 @@ class OutputSafety(unittest.TestCase):
                 p.communicate(timeout=60)
                 self.assertEqual(p.returncode, 128 + number)
                 self.assertEqual(os.listdir(self.dir), ["a.xm"])
+
+    def test_temporary_files_of_killed_renders_are_removed(self):
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        stale = self.path(".out.wav.xmplay-%d-0.tmp" % gone.pid)
+        live = self.path(".out.wav.xmplay-%d-0.tmp" % os.getpid())
+        other = self.path(".other.wav.xmplay-%d-0.tmp" % gone.pid)
+        for path in (stale, live, other):
+            with open(path, "wb") as f:
+                f.write(b"part of a render")
+        r = run("--render", self.path("out.wav"), "--seconds", "0.5", self.module)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["a.xm", "out.wav", os.path.basename(live),
+                                                                os.path.basename(other)]))
 
     def test_a_failed_render_leaves_no_file(self):
         # Writes fail part way, as on a full disk, when files may not grow
@@ -337,6 +369,17 @@ class Info(unittest.TestCase):
                 self.assertEqual(header, "Playing %s: (no title), 4 channels, 0:01.920" % path)
 
 
+    def test_a_title_shows_its_dos_characters_and_no_control_characters(self):
+        path = song("named.xm")
+        data = bytearray(read(song("tune.xm")))
+        data[17:37] = b"Caf\x82\tau\x1b[31m lait\xb0\0 "
+        with open(path, "wb") as f:
+            f.write(data)
+        title = "Caf\u00e9 au [31m lait\u2591"
+        self.assertIn("title:        %s\n" % title, run("--info", path).stdout.decode())
+        header = run(path).stdout.decode().splitlines()[0]
+        self.assertEqual(header, 'Playing %s: "%s", 4 channels, 0:01.920' % (path, title))
+
     def test_a_module_cut_among_its_samples_plays_with_a_warning(self):
         path = song("cut_in_samples.xm")
         data = read(ARGS.demo_module)
@@ -430,6 +473,131 @@ class SeveralFiles(unittest.TestCase):
                          ["Playing %s (file %d of 4)" % (p, n) for p, n in (
                              (os.path.join(self.inputs, "a.xm"), 1), (os.path.join(self.inputs, "c.xm"), 3),
                              (song("instant.xm"), 4))])
+
+
+def bpm_module(bpm):
+    """The hostile-edge report's module: 64 rows of one note at speed 1, with
+    `bpm` in its header."""
+    header = (b"Extended Module: " + b"x" * 20 + b"\x1a" + b" " * 20 +
+              struct.pack("<HI8H", 0x104, 276, 1, 0, 64, 1, 1, 1, 1, bpm) + bytes(256))
+    pattern = struct.pack("<IBHH", 9, 0, 1, 320) + bytes([49, 1, 0, 0, 0]) * 64
+    instrument = (struct.pack("<I22sBHI", 263, b"", 0, 1, 40) + bytes(230) +
+                  struct.pack("<3IBbBBbB22s", 64, 0, 64, 64, 0, 1, 128, 0, 0, b"") + bytes(range(0, 256, 4)))
+    return header + pattern + instrument
+
+
+class HostileFiles(unittest.TestCase):
+    """Files made to cost or mislead, each with what it must cost or
+    produce. What a BPM costs in CPU shows in bench/bpm_cost."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(dir=SONGS)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def test_table(self):
+        cases = [
+            ("a header BPM beyond 255 plays at 255", self.header_bpm_beyond_the_tempo_effect),
+            ("an interrupted render into a file on standard output", self.interrupted_render_into_standard_output),
+            ("a dangling symlink as the output", self.dangling_symlink_output),
+            ("a module followed by an endless stream", self.oversized_standard_input),
+            ("a file name with escape sequences", self.escape_sequence_name),
+        ]
+        for name, check in cases:
+            with self.subTest(case=name):
+                check()
+
+    def header_bpm_beyond_the_tempo_effect(self):
+        fastest = run("--render", "-", "--raw", "--seconds", "3", self.write("255.xm", bpm_module(255)))
+        self.assertEqual((fastest.returncode, len(fastest.stdout)), (0, 3 * 48000 * 4))
+        for bpm in (256, 4000, 65535):
+            path = self.write("%d.xm" % bpm, bpm_module(bpm))
+            r = run("--render", "-", "--raw", "--seconds", "3", path)
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            self.assertEqual(r.stdout, fastest.stdout, "BPM %d sounds as 255" % bpm)
+            info = run("--info", path).stdout.decode()
+            self.assertIn("bpm:          255\n", info)
+            self.assertIn("warning:      BPM %d in the header is above 255; played at 255\n" % bpm, info)
+
+    def interrupted_render_into_standard_output(self):
+        out = self.path("interrupted.wav")
+        with open(out, "wb") as f:
+            p = subprocess.Popen([ARGS.xmplay, "--render", "-", "--seconds", "20000", song("tune.xm")], stdout=f,
+                                 stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 30
+            while os.path.getsize(out) < 44 + 100000 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            p.send_signal(signal.SIGINT)
+            p.communicate(timeout=60)
+        self.assertEqual(p.returncode, 128 + signal.SIGINT)
+        data = read(out)
+        fields = wav_fields(data)
+        self.assertLess(fields["data_size"], 20000 * 48000 * 4)
+        self.assertEqual((fields["data_size"], fields["riff_size"]), (len(data) - 44, len(data) - 8))
+        looped = read(song("tune.looped.pcm"))
+        kept = min(len(data) - 44, len(looped))
+        self.assertEqual(data[44:44 + kept], looped[:kept])
+
+    def dangling_symlink_output(self):
+        os.makedirs(self.path("other"))
+        os.symlink("other/target.wav", self.path("out.wav"))
+        r = run("--render", self.path("out.wav"), "--seconds", "0.5", song("tune.xm"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertTrue(os.path.islink(self.path("out.wav")), "the link stays")
+        self.assertEqual(len(read(self.path("other/target.wav"))), 44 + 24000 * 4)
+        # Into a folder that is missing: refused before anything is rendered.
+        os.symlink("missing/target.wav", self.path("nowhere.wav"))
+        r = run("--render", self.path("nowhere.wav"), "--force", song("tune.xm"))
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, "xmplay: %s: cannot create: No such file or "
+                                                                "directory\n" % self.path("nowhere.wav")))
+        self.assertTrue(os.path.islink(self.path("nowhere.wav")))
+
+    def oversized_standard_input(self):
+        # 256 MiB of zeros after the module: read no further than the module reaches.
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        p = subprocess.Popen([ARGS.xmplay, "--info", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env)
+        fed = 0
+        try:
+            p.stdin.write(read(song("tune.xm")))
+            zeros = bytes(1 << 20)
+            while fed < 256:
+                p.stdin.write(zeros)
+                fed += 1
+            p.stdin.close()
+        except BrokenPipeError:
+            pass
+        out, err = p.stdout.read(), p.stderr.read()
+        _, status, usage = os.wait4(p.pid, 0)
+        self.assertEqual((os.waitstatus_to_exitcode(status), err), (0, b""))
+        self.assertEqual(out.decode().split("\n", 1)[1],
+                         run("--info", song("tune.xm")).stdout.decode().split("\n", 1)[1])
+        self.assertLess(fed, 256, "the stream is left unread")
+        self.assertLess(usage.ru_maxrss, 64 << 10, "kilobytes at most")
+
+    def escape_sequence_name(self):
+        name = self.path("esc\x1b[31mRED\n\x9b.xm")
+        shown = self.path("esc\\x1b[31mRED\\n\\xc2\\x9b.xm")
+        shutil.copy(song("tune.xm"), name)
+        info = run("--info", name)
+        self.assertEqual(info.stdout.decode().splitlines()[0], "file:         " + shown)
+        played = run(name)
+        self.assertTrue(played.stdout.decode().startswith("Playing %s: " % shown), played.stdout)
+        missing = run("--render", self.path("o\rut.wav"), name + "x")
+        self.assertEqual(missing.stderr.decode(), "xmplay: %sx: cannot open: No such file or directory\n" % shown)
+        bad = run("--render", self.path("o\rut.wav"), "--seconds", "x\x1b", name)
+        self.assertIn("not 'x\\x1b'", bad.stderr.decode())
+        for r in (info, played, missing, bad):
+            self.assertNotIn(b"\x1b", r.stdout + r.stderr)
 
 
 class Terminal:

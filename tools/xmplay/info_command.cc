@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/xmplay/commands.h"
+#include "tools/xmplay/display_text.h"
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
 
@@ -31,8 +32,8 @@ int describe(const std::string& path, const Options& options, bool first) {
   }
   std::string warning = player_render_warning(song.render.get());
   if (!first) std::printf("\n");
-  std::printf("file:         %s\n", song.name.c_str());
-  std::printf("title:        %s\n", shown_title(in).c_str());
+  std::printf("file:         %s\n", terminal_text(song.name).c_str());
+  std::printf("title:        %s\n", shown_title(song).c_str());
   std::printf("channels:     %u\n", in.channel_count);
   std::printf("patterns:     %u\n", in.pattern_count);
   std::printf("instruments:  %u\n", in.instrument_count);
@@ -45,7 +46,7 @@ int describe(const std::string& path, const Options& options, bool first) {
   std::printf("duration:     %s\n", duration.c_str());
   if (!ending.empty()) std::printf("ending:       %s\n", ending.c_str());
   if (!warning.empty()) std::printf("warning:      %s\n", warning.c_str());
-  return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_UNPLAYABLE;
+  return flush_standard_output() ? EXIT_OK : EXIT_UNPLAYABLE;
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+
+#include "tools/xmplay/display_text.h"
 
 namespace xmplay {
 
@@ -16,9 +19,15 @@ namespace {
 // A module's header is longer than this, and the loader tells an XM module
 // from other files (text, S3M, IT) by these first bytes.
 constexpr size_t HEAD_BYTES = 64;
+// Where the module name lies in the header, and its length.
+constexpr size_t NAME_OFFSET = 17;
+constexpr size_t NAME_BYTES = 20;
 
 // The interface counts a module's bytes in 32 bits: no larger file loads.
 constexpr uint64_t MAX_MODULE_BYTES = UINT32_MAX;
+
+// Bytes of a stream read before they are first tried as a whole module.
+constexpr size_t FIRST_TRY_BYTES = size_t{1} << 20;
 
 struct FileCloser {
   void operator()(FILE* file) const {
@@ -43,6 +52,13 @@ std::string judge_head(const uint8_t* head, size_t head_bytes, bool whole_file) 
   RenderHandle render(open_source(head, static_cast<uint32_t>(head_bytes), SRC_MEMORY, &why));
   if (render || (!whole_file && why.rfind("cut short", 0) == 0)) return "";
   return why;
+}
+
+// Whether the bytes read so far load as a module with nothing missing.
+bool holds_whole_module(const std::vector<uint8_t>& bytes) {
+  std::string why;
+  RenderHandle render(open_source(bytes.data(), static_cast<uint32_t>(bytes.size()), SRC_MEMORY, &why));
+  return render && std::string_view(player_render_warning(render.get())).rfind("cut short", 0) != 0;
 }
 
 }  // namespace
@@ -74,6 +90,8 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
   if (head_bytes < sizeof head && std::ferror(file.get())) return read_error();
   *why = judge_head(head, head_bytes, head_bytes < sizeof head);
   if (!why->empty()) return false;
+  if (head_bytes > NAME_OFFSET)
+    module.title = name_text(head + NAME_OFFSET, std::min(NAME_BYTES, head_bytes - NAME_OFFSET));
   if (path != "-" && std::filesystem::is_regular_file(path, error)) {
     uint64_t file_bytes = std::filesystem::file_size(path, error);
     if (!error && file_bytes > MAX_MODULE_BYTES) {
@@ -84,11 +102,18 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
     module.file = path;
     return true;
   }
-  // Anything else is read in chunks, up to the bound.
+  // Anything else is read in chunks, up to the bound. From a few megabytes
+  // on, the bytes are tried now and then: once they hold the whole module,
+  // whatever follows is never used, and is not read (a stream may go on and on).
   std::vector<uint8_t>& bytes = module.memory;
   bytes.assign(head, head + head_bytes);
   size_t chunk_bytes = 65536;
+  size_t try_at = FIRST_TRY_BYTES;
   for (;;) {
+    if (bytes.size() >= try_at) {
+      if (holds_whole_module(bytes)) return true;
+      try_at = 2 * bytes.size();
+    }
     size_t at = bytes.size();
     chunk_bytes = std::min<size_t>(chunk_bytes, MAX_MODULE_BYTES + 1 - at);
     bytes.resize(at + chunk_bytes);
@@ -120,10 +145,6 @@ PlayerRender* open_render(const ModuleBytes& module, uint32_t flags, std::string
   uint32_t size = 0, kind = 0;
   const void* source = player_source(module, &size, &kind);
   return open_source(source, size, kind | flags, why);
-}
-
-void report(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "xmplay: %s: %s\n", name.c_str(), reason.c_str());
 }
 
 }  // namespace xmplay

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/xmplay/messages.h"
 #include "xmplayer_render.h"
 
 namespace xmplay {
@@ -21,6 +22,7 @@ std::string module_name(const std::string& path);
 struct ModuleBytes {
   std::string file;  // the regular file's path, or "" when read into memory
   std::vector<uint8_t> memory;
+  std::string title;  // the module name as shown (name_text); "" when blank
 };
 
 // Checks the file ("-": standard input): refused when it cannot be read or
@@ -37,8 +39,5 @@ PlayerRender* open_render(const ModuleBytes& bytes, uint32_t flags, std::string*
 
 // The source and size to give the player for the module, and its source kind (SRC_FILE or SRC_MEMORY).
 const void* player_source(const ModuleBytes& bytes, uint32_t* size, uint32_t* kind);
-
-// Prints "xmplay: <name>: <reason>" on standard error.
-void report(const std::string& name, const std::string& reason);
 
 }  // namespace xmplay

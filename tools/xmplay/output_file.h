@@ -20,11 +20,22 @@ struct FileIdentity {
 // does not exist or cannot be examined.
 bool file_identity(const std::string& path, FileIdentity& identity);
 
+// Where the stream stands when it is a regular file whose bytes can be
+// written again later (not opened for appending); -1 otherwise.
+int64_t rewritable_position(FILE* stream);
+
+// Writes byte_count bytes at `position` of such a stream, after what it
+// holds has gone out, and leaves it at its end again. False on failure.
+bool rewrite_at(FILE* stream, int64_t position, const void* bytes, size_t byte_count);
+
 // A render's output file. A regular file is written under a temporary name
 // in the same folder and renamed into place by commit(); until then, and
 // whenever commit() is not reached, the target is untouched and the
 // temporary file is removed. Devices and pipes (/dev/null, a FIFO) are
-// written directly.
+// written directly. A file replaced keeps its permissions. The temporary
+// name is ".<name>.xmplay-<process id>-<n>.tmp" (on Windows hidden, without
+// the dot); one left by a process that was killed is removed by the next
+// render to the same name (POSIX systems).
 class OutputFile {
  public:
   OutputFile() = default;

@@ -2,6 +2,7 @@
 // the target, moved into place at the end.
 #include "tools/xmplay/output_file.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -48,6 +49,19 @@ bool file_identity(const std::string& path, FileIdentity& identity) {
   bool known = identity_of(file, identity);
   CloseHandle(file);
   return known;
+}
+
+int64_t rewritable_position(FILE* stream) {
+  int fd = _fileno(stream);
+  HANDLE handle = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return -1;
+  return _ftelli64(stream);
+}
+
+bool rewrite_at(FILE* stream, int64_t position, const void* bytes, size_t byte_count) {
+  return std::fflush(stream) == 0 && _fseeki64(stream, position, SEEK_SET) == 0 &&
+         std::fwrite(bytes, 1, byte_count, stream) == byte_count && _fseeki64(stream, 0, SEEK_END) == 0 &&
+         std::fflush(stream) == 0;
 }
 
 bool OutputFile::open(const std::string& path, bool overwrite, const std::vector<FileIdentity>& inputs,

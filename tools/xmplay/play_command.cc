@@ -10,6 +10,7 @@
 
 #include "tools/xmplay/audio_player.h"
 #include "tools/xmplay/commands.h"
+#include "tools/xmplay/display_text.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
@@ -63,7 +64,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
       std::async(std::launch::async, [&song, &options] { return measure_song(song, options, 1); });
 
   PlayState state;
-  state.title = shown_title(song.info);
+  state.title = shown_title(song);
   state.song_length = song.info.song_length;
   state.volume = session.volume;
   state.looping = options.loop_forever;
@@ -100,7 +101,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
                                                std::to_string(file_count) + ")"
                                          : "";
-  std::printf("Playing %s%s: %s, %u channel%s, %s\n", song.name.c_str(), numbering.c_str(),
+  std::printf("Playing %s%s: %s, %u channel%s, %s\n", terminal_text(song.name).c_str(), numbering.c_str(),
               quoted_title(state.title).c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
               state.song_ms ? format_duration(length.frames).c_str() : "no end");
   if (const char* warning = player_render_warning(song.render.get()); warning[0] != '\0')

@@ -90,8 +90,10 @@ int render_one(const std::string& path, const std::string& target, const std::ve
   }
   FILE* out = to_stdout ? stdout : file.stream();
   bool ok = true;
+  uint8_t header[WAV_HEADER_BYTES];
+  int64_t header_at = -1;  // where standard output can take the header again
   if (!options.raw) {
-    uint8_t header[WAV_HEADER_BYTES];
+    if (to_stdout) header_at = rewritable_position(out);
     wav::write_header(header, frames);
     ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
   }
@@ -115,7 +117,15 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     progress.update(done);
   }
   progress.finish();
-  if (stop_signal()) return 128 + stop_signal();  // the temporary file goes with `file`
+  if (stop_signal()) {
+    // The temporary file goes with `file`. Standard output into a file keeps
+    // what was rendered, under a header that says how much that is.
+    if (ok && header_at >= 0) {
+      wav::write_header(header, done);
+      rewrite_at(out, header_at, header, sizeof header);
+    }
+    return 128 + stop_signal();
+  }
   int write_errno = errno;
   if (ok && to_stdout && std::fflush(out) != 0) {
     ok = false;

@@ -58,11 +58,7 @@ SongLength measure_song(const Song& song, const Options& options, uint32_t passe
   return length;
 }
 
-std::string shown_title(const PlayerSongInfo& info) {
-  std::string title = info.title;
-  if (title.find_first_not_of(' ') == std::string::npos) return "(no title)";
-  return title;
-}
+std::string shown_title(const Song& song) { return song.bytes.title.empty() ? "(no title)" : song.bytes.title; }
 
 std::string ending_problem(const SongLength& length) {
   if (length.ending == RENDER_SONG_TOO_LONG) return "the song is too long to measure (it may never end)";

@@ -44,8 +44,9 @@ int prepare_song(const std::string& path, const Options& options, uint32_t rende
 // further pass as a looping render plays it).
 SongLength measure_song(const Song& song, const Options& options, uint32_t passes);
 
-// The title to show: "(no title)" when it is empty or blank.
-std::string shown_title(const PlayerSongInfo& info);
+// The title to show, from the module name as stored (name_text): "(no
+// title)" when it is empty or blank.
+std::string shown_title(const Song& song);
 
 // Why a song of this length cannot be rendered or timed, or "".
 std::string ending_problem(const SongLength& length);

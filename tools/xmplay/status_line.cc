@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/xmplay/display_text.h"
 #include "tools/xmplay/song_clock.h"
 
 namespace xmplay {
@@ -51,8 +52,7 @@ std::string status_line(const PlayState& s, int width) {
   line += "  " + quoted_title(s.title);
   // The last column stays free, so the cursor never wraps to a new line.
   size_t room = static_cast<size_t>(std::max(width - 1, 1));
-  if (line.size() > room) line.resize(room);
-  return line;
+  return cut_to_columns(line, room);
 }
 
 std::string quoted_title(const std::string& title) {
