@@ -80,6 +80,7 @@ install(TARGETS xmas-demo xmplay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # xmplay's audio module, which it finds from its own folder (../lib/xmplay).
 install(TARGETS xmplay_audio LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/xmplay)
 install(FILES ${PROJECT_SOURCE_DIR}/tools/xmplay/xmplay.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/demo/xmas-demo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(TARGETS xmplayer_shared xmplayer_static xmplayer_render_shared xmplayer_render_static EXPORT xmplayerTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

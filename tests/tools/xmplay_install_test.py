@@ -22,7 +22,8 @@ def sanitizer_flags():
 
 class Installed(unittest.TestCase):
     def test_files_are_in_place(self):
-        for path in ["bin/xmas-demo", "bin/xmplay", "lib/xmplay/xmplay-audio.so", "share/man/man1/xmplay.1", "include/xmplayer.h", "include/xmplayer_render.h",
+        for path in ["bin/xmas-demo", "bin/xmplay", "lib/xmplay/xmplay-audio.so", "share/man/man1/xmplay.1", "share/man/man6/xmas-demo.6",
+                     "include/xmplayer.h", "include/xmplayer_render.h",
                      "lib/libxmplayer.a", "lib/libxmplayer.so", "lib/pkgconfig/xmplayer.pc",
                      "lib/libxmplayer-render.a", "lib/libxmplayer-render.so", "lib/pkgconfig/xmplayer-render.pc",
                      "lib/cmake/xmplayer/xmplayerConfig.cmake"]:
