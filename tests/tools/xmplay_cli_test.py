@@ -573,12 +573,17 @@ class HostileFiles(unittest.TestCase):
             while fed < 256:
                 p.stdin.write(zeros)
                 fed += 1
+        except BrokenPipeError:
+            pass
+        try:
             p.stdin.close()
         except BrokenPipeError:
             pass
-        out, err = p.stdout.read(), p.stderr.read()
+        with p.stdout, p.stderr:
+            out, err = p.stdout.read(), p.stderr.read()
         _, status, usage = os.wait4(p.pid, 0)
-        self.assertEqual((os.waitstatus_to_exitcode(status), err), (0, b""))
+        p.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual((p.returncode, err), (0, b""))
         self.assertEqual(out.decode().split("\n", 1)[1],
                          run("--info", song("tune.xm")).stdout.decode().split("\n", 1)[1])
         self.assertLess(fed, 256, "the stream is left unread")
