@@ -11,6 +11,7 @@
 #include "player/loader/loader.h"
 #include "player/output/render.h"
 #include "player/output/stream_thread.h"
+#include "player/sequencer/pass_walk.h"
 #include "player/source/source.h"
 
 namespace xm {
@@ -42,7 +43,7 @@ void stop_locked(Playback& pb) {
 
 // Everything player_play does after stopping the old song; false on failure,
 // with what was acquired left for the caller's stop.
-bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags) {
+bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags, uint64_t end_frame) {
   Player& p = pb.player;
   source_prepare(song_source, source, size, flags);
   p.no_loop = (flags & FLAG_NO_LOOP) ? 1 : 0;
@@ -69,12 +70,17 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags)
   playback_publish_title(pb);
 
   reset_output(p);
+  p.end_frame = end_frame;
+  // Where each order starts, for the position after a jump; bounded work.
+  measure_pass(p.module, p.order_frames);
   p.seek_request.store(NO_SEEK_REQUEST, std::memory_order_relaxed);
   playback_prerender(pb);
   p.exit_flag.store(0, std::memory_order_relaxed);
   // Without threads (the web) the device itself asks for each refill.
   const bool threaded = platform::threads_available();
   if (!threaded) platform::wave_out_set_listener(pb.device, stream_pump, &pb);
+  // Before the thread exists: a song over at once is released (cleared) by it.
+  pb.active.store(true, std::memory_order_release);
   auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);
   if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
     set_last_error(device_open ? "the audio device cannot start" : "no audio device");
@@ -92,13 +98,17 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags)
 }  // namespace xm
 
 extern "C" void* player_play(const void* source, uint32_t size, uint32_t flags) {
+  return player_play_to(source, size, flags, xm::NO_END_FRAME);
+}
+
+extern "C" void* player_play_to(const void* source, uint32_t size, uint32_t flags, uint64_t end_frame) {
   xm::Playback& pb = xm::player_instance();
   std::lock_guard<std::mutex> hold(xm::lifecycle);
   xm::stop_locked(pb);
   xm::last_error[0] = '\0';
   xm::last_warning[0] = '\0';
   if (source == nullptr) return nullptr;
-  if (!xm::start_song(pb, source, size, flags)) {
+  if (!xm::start_song(pb, source, size, flags, end_frame)) {
     xm::stop_locked(pb);
     xm::last_warning[0] = '\0';
     return nullptr;

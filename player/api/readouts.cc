@@ -36,6 +36,19 @@ extern "C" uint32_t player_elapsed_ms(void) {
   return xm::player_instance().player.elapsed_ms.load(std::memory_order_relaxed);
 }
 
+extern "C" void player_position(PlayerPosition* position) {
+  *position = PlayerPosition{};
+  const xm::Playback& pb = xm::player_instance();
+  if (!pb.active.load(std::memory_order_acquire)) return;
+  const xm::Readout& heard = heard_readout();
+  uint32_t row_order = heard.row_order.load(std::memory_order_relaxed);
+  position->frames = heard.frame.load(std::memory_order_relaxed);
+  position->ms = position->frames * 1000 / xm::OUTPUT_RATE;
+  position->order = row_order >> 16;
+  position->row = row_order & 0xFFFFu;
+  position->playing = 1;
+}
+
 extern "C" char* player_title(char* buffer) {
   if (!buffer) return nullptr;
   char title[xm::SONG_TITLE_BYTES];

@@ -32,9 +32,10 @@ void write_error(char* error, uint32_t error_bytes, const char* text) {
   if (error && error_bytes > 0) std::snprintf(error, error_bytes, "%s", text);
 }
 
+// Also finds where each order position starts, for the position after a jump.
 const xm::PassLength& song_length(PlayerRender& r) {
   if (!r.length_known) {
-    r.length = xm::measure_pass(r.player.module);
+    r.length = xm::measure_pass(r.player.module, r.player.order_frames);
     r.length_known = true;
   }
   return r.length;
@@ -94,6 +95,7 @@ extern "C" void player_render_set_volume(PlayerRender* render, uint32_t step) {
 
 extern "C" void player_render_jump_to_order(PlayerRender* render, uint32_t position) {
   if (!render) return;
+  song_length(*render);
   render->player.module.jump_request.store(position & 0xFFFFu, std::memory_order_relaxed);
 }
 
@@ -156,4 +158,78 @@ extern "C" int player_render_length(PlayerRender* render, PlayerSongLength* leng
 
 extern "C" const char* player_render_warning(const PlayerRender* render) {
   return render ? render->warning : "";
+}
+
+extern "C" void player_render_position(const PlayerRender* render, PlayerPosition* position) {
+  *position = PlayerPosition{};
+  if (!render) return;
+  const xm::Player& p = render->player;
+  const xm::Module& m = p.module;
+  if (render->block_used < render->block_frames) {
+    // Inside the block handed out in part: the last row started by then.
+    uint32_t i = p.row_mark_count - 1;
+    while (i > 0 && p.row_marks[i].offset > render->block_used) --i;
+    const xm::RowMark& mark = p.row_marks[i];
+    position->frames = mark.frame + (render->block_used - mark.offset);
+    position->order = mark.order;
+    position->row = mark.row;
+  } else if (p.song_ended.load(std::memory_order_relaxed)) {
+    return;
+  } else {
+    position->frames = p.song_frame;
+    position->order = static_cast<uint32_t>(m.current_order);
+    position->row = static_cast<uint32_t>(m.current_row);
+    if (m.tick == 0 && m.tick_samples_left == 0) {
+      // The next frame starts a row: the one the song takes next.
+      uint32_t request = m.jump_request.load(std::memory_order_relaxed);
+      if (request != xm::NO_JUMP_REQUEST) {
+        uint32_t order = request & 0xFFFFu;
+        position->order = order < m.song_length ? order : 0;
+        position->row = 0;
+        uint64_t there = p.order_frames[position->order & 0xFF];
+        if (there != xm::ORDER_NOT_PLAYED) position->frames = there;
+      } else {
+        if (m.next_order >= 0) position->order = static_cast<uint32_t>(m.next_order);
+        if (m.next_row >= 0) position->row = static_cast<uint32_t>(m.next_row);
+      }
+    }
+  }
+  position->ms = position->frames * 1000 / xm::OUTPUT_RATE;
+  position->playing = 1;
+}
+
+extern "C" void player_render_seek_frames(PlayerRender* render, uint64_t frames) {
+  if (!render) return;
+  xm::seek_song(render->player, frames);
+  render->block_frames = 0;
+  render->block_used = 0;
+}
+
+extern "C" void player_render_seek_ms(PlayerRender* render, uint32_t position_ms) {
+  player_render_seek_frames(render, uint64_t{position_ms} * (xm::OUTPUT_RATE / 1000));
+}
+
+extern "C" int player_render_measure_pass(PlayerRender* render, PlayerSongLength* length) {
+  *length = PlayerSongLength{};
+  length->ending = RENDER_SONG_TOO_LONG;
+  if (!render) return RENDER_SONG_TOO_LONG;
+  const xm::Player& p = render->player;
+  uint64_t pending = render->block_frames - render->block_used;
+  if (p.song_ended.load(std::memory_order_relaxed)) {
+    length->pass_frames = pending;
+    length->ending = RENDER_SONG_ENDS;
+    return RENDER_SONG_ENDS;
+  }
+  uint32_t order = 0, row = 0;
+  xm::PassEnding ending = xm::measure_from(p.module, pending, 1, UINT64_MAX, &length->pass_frames, &order, &row);
+  if (ending == xm::PassEnding::TOO_LONG || ending == xm::PassEnding::OVER_LIMIT) {
+    length->pass_frames = 0;
+    return RENDER_SONG_TOO_LONG;
+  }
+  length->ending = static_cast<uint32_t>(ending);
+  if (ending == xm::PassEnding::REPEATS) {
+    length->loop_order = order;
+    length->loop_row = row;
+  }
+  return static_cast<int>(ending);
 }

@@ -105,18 +105,55 @@ void player_jump_to_order(uint32_t position);
 
 /* Continues at `position_ms` milliseconds from the song's start (1 ms per
  * 48 frames), exactly as if the song had played there from its start: the
- * song restarts and runs silently to that point on the player's own thread,
- * which takes about 1 ms per second of song skipped; elapsed time then
- * counts from there. Heard after the ~320 ms rendered ahead. A position past
- * the end of a song that does not loop ends it; once such a song has ended,
- * seeking does nothing. Order jumps pending at the time are kept. */
+ * song restarts and runs unheard to that point on the player's own thread,
+ * moving its voices on without mixing them (10 hours of a plain song take
+ * well under a second). The ~320 ms rendered ahead plays out, then silence
+ * until the position is reached, then the song from there. A newer seek
+ * replaces one still running. Elapsed time then counts from the song's
+ * start. A position past the end of a song that does not loop ends it; once
+ * such a song has ended, seeking does nothing. Order jumps pending at the
+ * time are kept. */
 void player_seek_ms(uint32_t position_ms);
+
+/* As player_play, and the song ends where its position (player_position)
+ * reaches end_frame: the device plays the song exactly to that frame, then
+ * silence, and the player stops by itself once it has been heard out. A seek
+ * or jump moves the position and so brings the end nearer or further.
+ * UINT64_MAX: no such end, as player_play. Together with the lengths of
+ * xmplayer_render.h this plays one pass (or N) of a song that jumps back,
+ * frame for frame as a render of it. */
+void* player_play_to(const void* source, uint32_t size, uint32_t flags, uint64_t end_frame);
+
+/* Where a song stands, exact to the frame. */
+typedef struct PlayerPosition {
+  /* Frames from the song's start, as the song plays from its start: a seek
+   * to T puts it at T; a jump to an order position (also the first one of a
+   * song started there) puts it where the song's first pass starts that
+   * order at row 0, or leaves it counting on if that pass never does; loops
+   * count on, as the frames of a looping render do. */
+  uint64_t frames;
+  uint64_t ms;     /* frames in milliseconds (48 frames each), rounded down */
+  uint32_t order;  /* the order position and row there */
+  uint32_t row;
+  uint32_t playing; /* 1 while a song is loaded and not yet heard to its end
+                       (also while paused); 0 otherwise, with every field 0 */
+} PlayerPosition;
+
+/* The position of what is heard now: that of the start of the block the
+ * device plays (within 1,024 frames, 21.3 ms, of the exact one), with the
+ * order and row reached at that block's end, as player_row_order. While a
+ * seek runs, the position sought. */
+void player_position(PlayerPosition* position);
 
 /* Left level in the high 16 bits, right level in the low 16 bits. */
 uint32_t player_levels(void);
 /* Row in the low 16 bits, order position in the high 16 bits. */
 uint32_t player_row_order(void);
-/* Milliseconds of song rendered (1 ms per 48 frames, counted per tick run). */
+/* Milliseconds of song rendered (1 ms per 48 frames, counted per tick run).
+ * The count drops the fraction of a millisecond of every run between two
+ * ticks or block ends, so it runs slow (331 for 341.3 ms of song at 125 BPM,
+ * and more at a higher BPM); it also counts the ~320 ms rendered ahead. For
+ * the exact position of what is heard use player_position. */
 uint32_t player_elapsed_ms(void);
 
 /* Copies the title, zero-terminated, into buffer (at least 24 bytes) and

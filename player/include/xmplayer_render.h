@@ -144,6 +144,30 @@ void player_render_jump_to_order(PlayerRender* render, uint32_t position);
  * after the end; then 0. */
 uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t frame_count);
 
+/* One pass of the song from where the render stands (as player_render_length
+ * defines a pass, the states counted from here): fills pass_frames, ending
+ * (RENDER_SONG_ENDS, RENDER_SONG_REPEATS or RENDER_SONG_TOO_LONG) and, for
+ * RENDER_SONG_REPEATS, loop_order and loop_row: where this pass returns to a
+ * row it has played. later_pass_frames is 0. Started at a later order (a jump
+ * before the first frame), this is the pass that really plays from there.
+ * Returns `ending`; the render is not disturbed. */
+int player_render_measure_pass(PlayerRender* render, PlayerSongLength* length);
+
+/* Where the render stands: the position (as player_position defines it) of
+ * the next frame player_render_frames delivers, with the order and row that
+ * frame belongs to; `playing` is 0 once a song opened with FLAG_NO_LOOP or
+ * FLAG_ONE_PASS has ended (and for NULL, with every field 0). */
+void player_render_position(const PlayerRender* render, PlayerPosition* position);
+
+/* Continues the render at `frames` from the song's start, exactly as if it
+ * had rendered there from its start: what follows equals a render from the
+ * start with its first `frames` frames thrown away. The song runs there
+ * unheard, without mixing. Pending jumps are kept; a position past the end
+ * of a song that does not loop ends it. player_render_seek_ms takes
+ * milliseconds (48 frames each). */
+void player_render_seek_frames(PlayerRender* render, uint64_t frames);
+void player_render_seek_ms(PlayerRender* render, uint32_t position_ms);
+
 /* Counts, without rendering, the frames that `passes` plays of the song
  * (at least 1) take from where the render stands, each pass after the first
  * restarting at the restart position as a looping player does; the count

@@ -40,6 +40,7 @@ enum : uint8_t { ENV_ON = 1, ENV_SUSTAIN = 2, ENV_LOOP = 4 };
 enum : uint8_t { LOOP_NONE = 0, LOOP_FORWARD = 1, LOOP_PINGPONG = 2 };
 
 constexpr uint32_t MAX_CHANNELS = 64;
+constexpr uint32_t MAX_ORDERS = 256;  // entries of the order table
 constexpr int ENVELOPE_POINTS = 12;
 constexpr int SAMPLES_PER_INSTRUMENT = 16;
 constexpr uint8_t LAST_NOTE = 96;         // notes 1..96 are C-0..B-7; a higher one is a key-off
@@ -130,6 +131,9 @@ struct Module {
   // last row.
   const PassEnd* pass_end;
   bool pass_armed;
+  // Set at the row start that takes a jump requested from outside, for the
+  // song's position to follow it; cleared by whoever follows it.
+  bool jump_taken;
   uint32_t samples_per_tick;  // 120000 / BPM, 120000 for BPM 0
   // From here to order_table: the XM header bytes at offsets 64..335.
   uint16_t song_length;       // 1..256
@@ -141,7 +145,7 @@ struct Module {
   uint16_t flags;             // bit 0: linear frequency table
   uint16_t default_tempo;
   uint16_t default_bpm;
-  uint8_t order_table[256];
+  uint8_t order_table[MAX_ORDERS];
   uint8_t loaded_volslide_memory;  // global_volslide_memory as loaded, for a restart
   // Set by player_jump_to_order from any thread, taken at the next row start.
   std::atomic<uint32_t> jump_request{NO_JUMP_REQUEST};

@@ -19,12 +19,24 @@ void write_silent_block(Playback& pb) {
 
 }  // namespace
 
-void playback_refill(Playback& pb) {
+bool playback_seek_step(Playback& pb) {
   Player& p = pb.player;
   uint32_t seek = p.seek_request.exchange(NO_SEEK_REQUEST, std::memory_order_acquire);
   // A song that has ended is being heard out; a seek no longer brings it back.
-  if (seek != NO_SEEK_REQUEST && !pb.song_over) seek_song(p, seek, p.exit_flag);
-  if (!pb.song_over) {
+  if (seek != NO_SEEK_REQUEST && !pb.song_over) seek_begin(p, uint64_t{seek} * (OUTPUT_RATE / 1000));
+  if (!p.seeking) return false;
+  return !seek_continue(p, SEEK_SLICE_FRAMES);
+}
+
+void playback_refill(Playback& pb) {
+  Player& p = pb.player;
+  playback_seek_step(pb);
+  if (p.seeking) {
+    // Silence until the new position is reached, showing where it will be.
+    p.readout_ring[p.next_block].frame.store(p.seek_target, std::memory_order_relaxed);
+    write_silent_block(pb);
+    ++pb.blocks_rendered;
+  } else if (!pb.song_over) {
     switch (render_block(p, pb.device_buffer[p.next_block])) {
       case BlockResult::RENDERED:
         ++pb.blocks_rendered;
@@ -61,6 +73,7 @@ void playback_prerender(Playback& pb) {
 
 void playback_release(Playback& pb) {
   Player& p = pb.player;
+  pb.active.store(false, std::memory_order_release);
   p.next_block = 0;
   platform::wave_out_close(pb.device);
   if (p.song_heap != nullptr) {

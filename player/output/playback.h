@@ -41,6 +41,8 @@ struct Playback {
   bool song_over;            // the end of a song that does not loop was met
   uint32_t song_end_bytes;   // device position where the song's last block ends
 
+  // Set while a song is loaded and not yet heard to its end; readable from any thread.
+  std::atomic<bool> active;
   // The title as the read-outs show it; readable from any thread.
   std::atomic<uint32_t> title_words[TITLE_WORDS];
 };
@@ -49,8 +51,18 @@ struct Playback {
 // Blocks after the end of a song that does not loop are silent.
 void playback_prerender(Playback& pb);
 
-// Fills the block the device has just left: the song's next block, or
-// silence once the song is over. A pending seek is taken first. Then makes the block visible to the device.
+// Song frames a seek runs through between two looks at the device: a few
+// milliseconds of work for a plain song, well under the 320 ms rendered ahead
+// even for the busiest.
+constexpr uint64_t SEEK_SLICE_FRAMES = uint64_t{1} << 18;
+
+// Takes a seek asked for (it replaces one under way) and runs the seek under
+// way on by a slice. True while a seek is still under way.
+bool playback_seek_step(Playback& pb);
+
+// Fills the block the device has just left: the song's next block; silence
+// while a seek is under way (after a slice of it) and once the song is over.
+// Then makes the block visible to the device.
 void playback_refill(Playback& pb);
 
 // Steps shared by a stop and the end of a song: next block 0; the device

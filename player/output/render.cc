@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "player/sequencer/sequencer.h"
 
@@ -17,21 +18,46 @@ void reset_output(Player& p) {
     r.row_order.store(0, std::memory_order_relaxed);
   }
   p.song_ended.store(0, std::memory_order_relaxed);
+  p.song_frame = 0;
+  p.end_frame = NO_END_FRAME;
+  std::fill(std::begin(p.order_frames), std::end(p.order_frames), ORDER_NOT_PLAYED);
+  for (Readout& r : p.readout_ring) r.frame.store(0, std::memory_order_relaxed);
+  p.row_mark_count = 0;
+  p.seeking = false;
+  p.seek_target = 0;
+  p.seek_frames_left = 0;
 }
 
 namespace {
 
+void mark_row(Player& p, uint32_t offset) {
+  const Module& m = p.module;
+  p.row_marks[p.row_mark_count++] = {offset, static_cast<uint16_t>(m.current_order),
+                                     static_cast<uint16_t>(m.current_row), p.song_frame};
+}
+
 // Runs the sequencer and mixes up to `frames` (at most BLOCK_FRAMES) frames
-// into the cleared accumulator, counting elapsed time. Returns the frames
-// run: fewer only when the song ended, which is then marked.
-uint32_t run_frames(Player& p, uint32_t frames) {
+// into the cleared accumulator, counting elapsed time and the position and
+// marking the rows; or, without `mix`, only moves the song on by as much
+// (frames then unbounded). Returns the frames run: fewer only when the song
+// ended, which is then marked.
+uint32_t run_frames(Player& p, uint32_t frames, bool mix) {
   Module& m = p.module;
-  std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
+  if (mix) {
+    std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
+    p.row_mark_count = 0;
+    mark_row(p, 0);
+  }
   uint32_t frames_left = frames;
   uint32_t n = m.tick_samples_left;
   uint32_t elapsed = p.elapsed_ms.load(std::memory_order_relaxed);
   while (frames_left > 0) {
+    if (p.song_frame >= p.end_frame) {
+      p.song_ended.store(1, std::memory_order_relaxed);
+      break;
+    }
     if (n == 0) {
+      const bool row_start = m.tick == 0;
       n = sequencer_tick(m, p.no_loop != 0);
       if (n == SONG_ENDED) {
         // What was mixed before the end is kept; the rest stays silent.
@@ -39,10 +65,22 @@ uint32_t run_frames(Player& p, uint32_t frames) {
         p.song_ended.store(1, std::memory_order_relaxed);
         break;
       }
+      if (m.jump_taken) {
+        m.jump_taken = false;
+        const uint64_t there = p.order_frames[m.current_order & 0xFF];
+        if (there != ORDER_NOT_PLAYED) p.song_frame = there;
+      }
+      if (mix && row_start) mark_row(p, frames - frames_left);
     }
     uint32_t run = std::min(frames_left, n);
-    mix_voices(m, p.mix_accumulator, frames - frames_left, run);
+    if (p.end_frame - p.song_frame < run) run = static_cast<uint32_t>(p.end_frame - p.song_frame);
+    if (mix) {
+      mix_voices(m, p.mix_accumulator, frames - frames_left, run);
+    } else {
+      skip_voices(m, run);
+    }
     elapsed += run * 20 / 960;  // truncated per run, so the count runs slow
+    p.song_frame += run;
     n -= run;
     frames_left -= run;
   }
@@ -58,8 +96,9 @@ BlockResult render_block(Player& p, OutputBlock& block) {
   Module& m = p.module;
   bool ended = false;
 
+  p.readout_ring[p.next_block].frame.store(p.song_frame, std::memory_order_relaxed);
   if (!p.paused.load(std::memory_order_relaxed)) {
-    uint32_t run = run_frames(p, BLOCK_FRAMES);
+    uint32_t run = run_frames(p, BLOCK_FRAMES, true);
     ended = p.song_ended.load(std::memory_order_relaxed) != 0;
     // An end right at the block start leaves nothing to deliver.
     if (ended && run == 0) return BlockResult::SONG_ENDED_NOTHING;
@@ -77,18 +116,38 @@ BlockResult render_block(Player& p, OutputBlock& block) {
   return ended ? BlockResult::SONG_ENDED_AFTER_THIS : BlockResult::RENDERED;
 }
 
-void seek_song(Player& p, uint32_t position_ms, const std::atomic<uint32_t>& cancel) {
+void seek_begin(Player& p, uint64_t frames) {
   song_restart(p.module);
+  p.module.jump_taken = false;
   p.song_ended.store(0, std::memory_order_relaxed);
   p.elapsed_ms.store(0, std::memory_order_relaxed);
-  // Block by block as render_block runs them, so the state reached is the
-  // one a render from the start has at that frame.
-  uint64_t frames_left = uint64_t{position_ms} * (OUTPUT_RATE / 1000);
-  while (frames_left > 0 && cancel.load(std::memory_order_relaxed) == 0) {
-    uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(frames_left, BLOCK_FRAMES));
-    if (run_frames(p, frames) < frames) return;  // past the end of a song that does not loop
-    frames_left -= frames;
+  p.song_frame = 0;
+  p.seeking = true;
+  p.seek_target = frames;
+  p.seek_frames_left = frames;
+}
+
+bool seek_continue(Player& p, uint64_t budget_frames) {
+  // Block by block as render_block runs them, so that the elapsed time
+  // reached is the one a render from the start has there.
+  while (p.seeking && budget_frames > 0) {
+    const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(p.seek_frames_left, BLOCK_FRAMES));
+    // Done at the target, or past the end of a song that does not loop. A
+    // jump taken on the way moves the position, never the target: the seek
+    // then ends where the song has run that many frames.
+    if (frames == 0 || run_frames(p, frames, false) < frames) {
+      p.seeking = false;
+      break;
+    }
+    p.seek_frames_left -= frames;
+    budget_frames -= std::min<uint64_t>(budget_frames, frames);
   }
+  return !p.seeking;
+}
+
+void seek_song(Player& p, uint64_t frames) {
+  seek_begin(p, frames);
+  seek_continue(p, ~uint64_t{0});
 }
 
 }  // namespace xm

@@ -1,6 +1,6 @@
 // The block render: runs the sequencer tick by tick, mixes the voices and
 // converts the block to 16-bit samples under the master volume; and a seek,
-// the song run silently from its start to a position.
+// the song run unheard from its start to a position.
 #pragma once
 
 #include <atomic>
@@ -23,10 +23,15 @@ enum class BlockResult {
 // which leaves `block` alone.
 BlockResult render_block(Player& p, OutputBlock& block);
 
-// Restarts the song and runs it silently up to position_ms, so that the
-// next render_block goes on from there; elapsed time then counts from the
-// song's start. A position past the end of a song that does not loop ends
-// it. Gives up early once cancel turns non-zero (a stop).
-void seek_song(Player& p, uint32_t position_ms, const std::atomic<uint32_t>& cancel);
+// A seek: restarts the song and runs it unheard (voices moved on without
+// mixing) up to `frames` from its start, so that the next render_block goes
+// on exactly as a render from the start would there. The elapsed time then
+// counts from the song's start. A position past the end of a song that does
+// not loop ends it. seek_begin starts one (replacing any under way),
+// seek_continue runs it on by at most budget_frames of song and says whether
+// it is done; seek_song does it all at once.
+void seek_begin(Player& p, uint64_t frames);
+bool seek_continue(Player& p, uint64_t budget_frames);
+void seek_song(Player& p, uint64_t frames);
 
 }  // namespace xm

@@ -11,10 +11,17 @@ namespace {
 
 constexpr uint32_t POLL_MS = 5;
 
-// True once the device has played the song's last block and one block of
-// the silence after it, so that nothing of the song is cut by the reset.
+// Blocks of the silence after a song's end that the device must have taken
+// before the reset: a device reports what it has taken, and its own buffer
+// (SDL's and the sound card's, Wine's ALSA buffer behind waveOut: up to some
+// 200 ms) still holds the end of the song then.
+constexpr uint32_t DRAIN_BLOCKS = 12;
+static_assert(DRAIN_BLOCKS < BLOCK_COUNT, "the song's last block is still in the loop");
+
+// True once the device has taken the song's last block and enough of the
+// silence after it that nothing of the song is cut by the reset.
 bool song_heard_to_end(const Playback& pb, uint32_t position) {
-  uint32_t stop_at = pb.song_end_bytes + BLOCK_BYTES;
+  uint32_t stop_at = pb.song_end_bytes + DRAIN_BLOCKS * BLOCK_BYTES;
   return static_cast<int32_t>(position - stop_at) >= 0;  // the position wraps at 2^32
 }
 
@@ -44,7 +51,8 @@ void stream_thread(void* playback) {
     // Bits 12..15 of the byte count: the 4 KB block under the play position.
     uint32_t playing = (position >> 12) & (BLOCK_COUNT - 1);
     for (;;) {
-      platform::sleep_ms(POLL_MS);
+      // A seek under way runs in slices, between looks at the device.
+      if (!playback_seek_step(pb)) platform::sleep_ms(POLL_MS);
       if (p.exit_flag.load(std::memory_order_acquire) != 0) return;
       if (p.next_block == playing) break;
       refill_left_block(pb);
@@ -62,6 +70,7 @@ void stream_pump(void* playback) {
     return;
   }
   uint32_t playing = (position >> 12) & (BLOCK_COUNT - 1);
+  playback_seek_step(pb);
   while (p.next_block != playing) refill_left_block(pb);
 }
 

@@ -259,9 +259,10 @@ uint64_t pass_from_restart(Walk& walk, LoopStates& loops, StateSet& seen) {
 
 }  // namespace
 
-PassLength measure_pass(const Module& song) {
+PassLength measure_pass(const Module& song, uint64_t* order_frames) {
   PassLength result{};
   result.ending = PassEnding::TOO_LONG;
+  if (order_frames) std::fill(order_frames, order_frames + MAX_ORDERS, ORDER_NOT_PLAYED);
   try {
     Walk walk(song);
     Module& w = walk.module();
@@ -288,6 +289,8 @@ PassLength measure_pass(const Module& song) {
       if (!seen.insert(key)) break;
       if (!budget.spend_row()) return result;
       last_row = {w.current_order, w.current_row, walk.loop_id()};
+      if (order_frames && w.current_row == 0 && order_frames[w.current_order & 0xFF] == ORDER_NOT_PLAYED)
+        order_frames[w.current_order & 0xFF] = frames;
       bool loop_ran = false;
       frames += walk.play_row(&loop_ran);
       if (loop_ran && !update_loops(walk, loops, seen)) return result;
@@ -322,7 +325,7 @@ PassLength measure_pass(const Module& song) {
 }
 
 PassEnding measure_from(const Module& song, uint64_t frames_pending, uint32_t passes, uint64_t limit_frames,
-                        uint64_t* frames) {
+                        uint64_t* frames, uint32_t* return_order, uint32_t* return_row) {
   uint64_t count = frames_pending + song.tick_samples_left;
   *frames = 0;
   PassEnding ending = PassEnding::TOO_LONG;
@@ -368,6 +371,8 @@ PassEnding measure_from(const Module& song, uint64_t frames_pending, uint32_t pa
       if (!Budget::memory_allows(seen, loops)) break;
       if (!seen.insert(walk.key())) {
         ending = PassEnding::REPEATS;
+        if (return_order) *return_order = static_cast<uint32_t>(w.current_order);
+        if (return_row) *return_row = static_cast<uint32_t>(w.current_row);
         break;
       }
       if (!budget.spend_row()) break;

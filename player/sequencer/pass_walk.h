@@ -64,16 +64,25 @@ struct PassLength {
   PassEnd end;                 // REPEATS: what closes the pass
 };
 
+// Marks an order position the pass never starts at row 0.
+constexpr uint64_t ORDER_NOT_PLAYED = ~uint64_t{0};
+
 // One pass from the song's start: order 0, row 0, the header's speed and
-// tempo, no loops. Reads the song, changes nothing in it.
-PassLength measure_pass(const Module& song);
+// tempo, no loops. Reads the song, changes nothing in it. When order_frames
+// is given (MAX_ORDERS entries) it receives, per order position, the frame at
+// which the pass first starts it at row 0, or ORDER_NOT_PLAYED; a measure cut
+// short by its budget leaves the later ones ORDER_NOT_PLAYED.
+PassLength measure_pass(const Module& song, uint64_t* order_frames = nullptr);
 
 // Frames that `passes` plays (at least 1) take from where the running song
 // stands, each pass after the first restarting at the restart position;
 // frames_pending are frames already rendered ahead of the listener. Stops at
 // limit_frames (OVER_LIMIT). Reads the song, changes nothing in it.
+// REPEATS: *return_order and *return_row (when given) receive the row the
+// song returns to.
 PassEnding measure_from(const Module& song, uint64_t frames_pending, uint32_t passes,
-                        uint64_t limit_frames, uint64_t* frames);
+                        uint64_t limit_frames, uint64_t* frames, uint32_t* return_order = nullptr,
+                        uint32_t* return_row = nullptr);
 
 // For a running song whose pass_end is set: true at the row start where the
 // pass closes. Called at every row start once the position is taken.

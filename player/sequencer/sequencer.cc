@@ -16,6 +16,7 @@ bool take_next_position(Module& m) {
     uint32_t order = request & 0xFFFFu;
     m.next_order = order < m.song_length ? static_cast<int32_t>(order) : 0;
     m.next_row = 0;
+    m.jump_taken = true;
   }
   if (m.next_order < 0 && m.next_row < 0) return false;
   if (m.next_order >= 0) m.current_order = m.next_order;

@@ -76,6 +76,48 @@ bool cross_boundary(Voice& v, const Sample& s, uint64_t& position) {
   }
 }
 
+// (a * n) mod m without overflow, for a < m and n below 2^32.
+uint64_t multiply_mod(uint64_t a, uint32_t n, uint64_t m) {
+  uint64_t result = 0;
+  for (; n != 0; n >>= 1) {
+    if (n & 1) result = result >= m - a ? result - (m - a) : result + a;
+    a = a >= m - a ? a - (m - a) : a + a;
+  }
+  return result;
+}
+
+// Where a voice that nobody hears stands after `frames` more frames inside its
+// loop, worked out in one step. Taken only where the frame-by-frame path
+// could not differ: no ramp, the loop longer than a step by more than the
+// 2^-27 frames below which that path turns early, the position well inside
+// the loop. Returns false where it does not apply.
+bool skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_t step, uint32_t frames) {
+  if (v.ramp_frames != 0 || s.loop_length == 0 || s.loop_length >= (1u << 31)) return false;
+  const uint64_t start = static_cast<uint64_t>(s.loop_start) << 32;
+  const uint64_t length = static_cast<uint64_t>(s.loop_length) << 32;
+  const uint64_t end = start + length;
+  if (s.loop_type == LOOP_FORWARD) {
+    if (v.backward || step + 32 > length || position < start || position + 32 > end) return false;
+    position = start + (position - start + multiply_mod(step, frames, length)) % length;
+    return true;
+  }
+  if (s.loop_type == LOOP_PINGPONG) {
+    // Unfolded, a ping-pong loop is a forward one twice as long: forward
+    // from 0 up to length, then backward from there up to twice the length.
+    if (step + 32 > length || position < start || position > end) return false;
+    if (!v.backward ? position + 32 > end : position < start + 32) return false;
+    const uint64_t cycle = 2 * length;
+    const uint64_t unfolded = !v.backward ? position - start : cycle - (position - start);
+    const uint64_t moved = (unfolded + multiply_mod(step, frames, cycle)) % cycle;
+    v.backward = moved >= length ? 1 : 0;
+    position = start + (moved < length ? moved : cycle - moved);
+    return true;
+  }
+  return false;
+}
+
+// Mixes num_frames frames of the voice into dst; with no mix_run, only moves
+// it on as mixing would, bit for bit.
 void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_run) {
   const Sample& s = *v.sample;
   const uint32_t loop_end = s.loop_start + s.loop_length;
@@ -105,14 +147,17 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
       const bool reaches = to_boundary <= left;
       const uint32_t segment = reaches ? static_cast<uint32_t>(to_boundary) : left;
       set_up_ramp(v);
+      if (!mix_run && skip_within_loop(v, s, position, step, left)) break;
       const uint32_t run = v.ramp_frames != 0 ? std::min<uint32_t>(segment, v.ramp_frames) : segment;
       const uint64_t advance = v.backward ? 0 - step : step;
 
       // A silent voice (a faded-out note that loops on) only moves.
       if (v.ramp_frames != 0 || v.gain_left != 0 || v.gain_right != 0) {
-        const MixRun r{s.data,      uint64_t{s.length} + 3, position,   advance,
-                       v.gain_left, v.gain_right,           v.inc_left, v.inc_right};
-        mix_run(r, dst + k, run);
+        if (mix_run) {
+          const MixRun r{s.data,      uint64_t{s.length} + 3, position,   advance,
+                         v.gain_left, v.gain_right,           v.inc_left, v.inc_right};
+          mix_run(r, dst + k, run);
+        }
         v.gain_left += static_cast<int32_t>(run) * v.inc_left;
         v.gain_right += static_cast<int32_t>(run) * v.inc_right;
       }
@@ -142,6 +187,17 @@ void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t n
   Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
   for (Voice* v = m.voices; v != end; ++v) {
     if (v->sample) mix_voice(*v, acc.frames + first_frame, num_frames, mix_run);
+  }
+}
+
+}  // namespace xm
+
+namespace xm {
+
+void skip_voices(Module& m, uint32_t num_frames) {
+  Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
+  for (Voice* v = m.voices; v != end; ++v) {
+    if (v->sample) mix_voice(*v, nullptr, num_frames, nullptr);
   }
 }
 

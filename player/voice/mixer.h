@@ -20,4 +20,9 @@ struct MixAccumulator {
 // Adds all voices of the song into num_frames frames of acc, from first_frame.
 void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t num_frames);
 
+// Moves every voice on by num_frames frames exactly as mix_voices would,
+// without mixing: what a seek runs through unheard. Voices inside a loop
+// move in one step, however many times they go round it.
+void skip_voices(Module& m, uint32_t num_frames);
+
 }  // namespace xm

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "player/api/player_instance.h"
+#include "player/output/render.h"
 #include "tests/player/api_fixture.h"
 
 namespace api_test {
@@ -59,6 +60,55 @@ TEST_F(PlayerApiTest, SeekContinuesExactlyWhereARenderFromTheStartIs) {
     EXPECT_EQ(mismatches, 0u) << c.name;
     unlink(capture_path_.c_str());
   }
+}
+
+TEST_F(PlayerApiTest, AFarSeekPlaysSilenceUntilTheSongIsThereNeverAnEarlierBlock) {
+  std::vector<uint8_t> song = tone_song({"Far", 4, 12, 3, 125});  // loops for ever
+  constexpr uint64_t TARGET = uint64_t{3} * 3600 * 48000;         // 3 hours in
+  constexpr uint64_t HEARD_AFTER = 20000;
+  auto position = [] {
+    PlayerPosition p{};
+    player_position(&p);
+    return p;
+  };
+  player_set_volume(25);
+  ASSERT_NE(play(song), nullptr) << player_last_error();
+  ASSERT_TRUE(wait_until([&] { return position().frames > 20000; })) << "nothing heard";
+  player_seek_ms(static_cast<uint32_t>(TARGET / 48));
+  ASSERT_TRUE(wait_until([&] { return position().frames > TARGET + HEARD_AFTER; }, 20000)) << "the seek never ended";
+  player_stop();
+
+  std::vector<int16_t> heard = without_trailing_silence(capture());
+  OfflineSong from_start = render_offline(song, 0, 32768, 400);
+  // The song from there, as the offline renderer has it after the same seek.
+  auto p = std::make_unique<xm::Player>();
+  p->master_volume.store(32768);
+  ASSERT_TRUE(xm::offline_open(*p, song.data(), static_cast<uint32_t>(song.size()), SRC_MEMORY));
+  xm::seek_song(*p, TARGET);
+  std::vector<int16_t> from_target;
+  while (from_target.size() < heard.size()) {
+    int16_t block[xm::BLOCK_FRAMES][2];
+    xm::offline_render(*p, block);
+    from_target.insert(from_target.end(), &block[0][0], &block[0][0] + 2 * xm::BLOCK_FRAMES);
+  }
+  xm::offline_close(*p);
+
+  // Whole blocks: the song from its start, then silence, then the song from
+  // the target to the end of the capture.
+  constexpr size_t BLOCK = 2 * xm::BLOCK_FRAMES;
+  auto same = [](const int16_t* a, const int16_t* b, size_t n) { return std::equal(a, a + n, b); };
+  size_t at = 0;
+  while (at + BLOCK <= heard.size() && at + BLOCK <= from_start.samples.size() &&
+         same(&heard[at], &from_start.samples[at], BLOCK))
+    at += BLOCK;
+  ASSERT_GE(at, 16 * BLOCK) << "the song's first blocks";
+  size_t silence = at;
+  while (at + BLOCK <= heard.size() && std::all_of(&heard[at], &heard[at] + BLOCK, [](int16_t v) { return v == 0; }))
+    at += BLOCK;
+  size_t rest = heard.size() - at;
+  ASSERT_GE(rest, 2 * HEARD_AFTER) << "the song after the seek";
+  EXPECT_TRUE(same(&heard[at], from_target.data(), rest))
+      << "after " << at / 2 << " frames (" << (at - silence) / 2 << " of them silent) the capture is not the song from the target";
 }
 
 }  // namespace

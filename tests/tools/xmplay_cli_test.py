@@ -4,6 +4,7 @@
 playing without a terminal, and the keys through a pseudo-terminal (SDL's
 dummy audio driver)."""
 import argparse
+import fcntl
 import os
 import pty
 import re
@@ -58,7 +59,6 @@ class Usage(unittest.TestCase):
             (["--force", tune], "--force applies to --render only"),
             (["--render", "o.wav", "--loop", tune], "--render needs a count with --loop"),
             (["--render", "o.wav", "--loop", "2", "--seconds", "1", tune], "cannot be combined"),
-            (["--loop", "2", tune], "--loop N applies to --render"),
             (["--info", "--render", "o.wav", tune], "cannot be combined"),
             (["--render", "o.wav", tune, tune], "--render with several modules needs an output folder"),
             (["--render", "-", tune, tune], "--render with several modules needs an output folder"),
@@ -79,6 +79,7 @@ class Usage(unittest.TestCase):
         r = run("--help")
         self.assertEqual((r.returncode, r.stderr), (0, b""))
         self.assertIn(b"Usage: xmplay", r.stdout)
+        self.assertIn(b"-f, --force", r.stdout)
         r = run("--version")
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout.decode(), r"^xmplay \d+\.\d+\.\d+ \(player library \d+\.\d+\.\d+\)\n$")
@@ -388,6 +389,9 @@ class Info(unittest.TestCase):
         r = run("--info", path)
         self.assertEqual((r.returncode, r.stderr), (0, b""))
         self.assertRegex(r.stdout.decode(), r"\nwarning:      cut short inside instrument \d+.*; the rest is silent\n$")
+        r = run("--render", "-", "--raw", path)
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stderr.decode(), r"^xmplay: .*cut_in_samples.xm: warning: cut short inside instrument \d+.*\n$")
         t = Terminal(path)
         t.wait_for(r"order 00/25")
         t.key(b"q")
@@ -608,11 +612,14 @@ class HostileFiles(unittest.TestCase):
 class Terminal:
     """xmplay on a pseudo-terminal: keys in, the latest status line out."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, argv=None, columns=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ["SDL_AUDIODRIVER"] = "dummy"
-            os.execv(ARGS.xmplay, [ARGS.xmplay, *args])
+            argv = argv or [ARGS.xmplay, *args]
+            os.execv(argv[0], argv)
+        if columns:
+            fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         self.output = b""
 
     def pump(self, seconds):
@@ -735,6 +742,91 @@ class Keys(unittest.TestCase):
         t = Terminal("--start-order", "2", "--volume", "7", "--loop", song("long.xm"))
         t.wait_for(r"order 02/04  row \d\d  0:(1[5-9]|2\d) / 0:30  loop  vol 7 ")
         t.key(b"\x1b")
+        self.assertEqual(t.exit_status(), 0)
+
+
+class PlayedEqualsRendered(unittest.TestCase):
+    def test_the_device_gets_the_render_then_silence(self):
+        # SDL's disk driver stands in for the sound card, at its real pace.
+        for args, name in (([], "endless.xm"), ([], "tune.xm"), (["--loop", "2"], "tune.xm"), (["--loop", "3"], "endless.xm")):
+            with self.subTest(args=args, song=name), tempfile.TemporaryDirectory() as tmp:
+                device = os.path.join(tmp, "device.raw")
+                r = run(*args, song(name), env_extra={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": device})
+                self.assertEqual(r.returncode, 0, r.stderr)
+                rendered = run("--render", "-", "--raw", *args, song(name)).stdout
+                played = read(device)
+                self.assertGreater(len(rendered), 0)
+                self.assertEqual(played[:len(rendered)], rendered)
+                self.assertEqual(played[len(rendered):].count(0), len(played) - len(rendered), "silence after the end")
+
+
+class Signals(unittest.TestCase):
+    def render_to_pipe(self, ignored=()):
+        def ignore():
+            for number in ignored:
+                signal.signal(number, signal.SIG_IGN)
+        return subprocess.Popen([ARGS.xmplay, "--render", "-", "--raw", "--seconds", "30", song("tune.xm")],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=ignore)
+
+    def test_a_hangup_ignored_from_the_start_stays_ignored(self):
+        p = self.render_to_pipe(ignored=[signal.SIGHUP])  # as nohup starts it
+        data = p.stdout.read(65536)  # under way, its own handlers set up
+        os.kill(p.pid, signal.SIGHUP)
+        data += p.stdout.read()
+        self.assertEqual(p.wait(), 0, p.stderr.read())
+        self.assertEqual(len(data), 30 * 48000 * 4)
+
+    def test_a_closed_pipe_ends_a_render_quietly(self):
+        for ignored, status in (((), -signal.SIGPIPE), ((signal.SIGPIPE,), 128 + signal.SIGPIPE)):
+            with self.subTest(ignored=ignored):
+                p = self.render_to_pipe(ignored)
+                p.stdout.read(1000)
+                p.stdout.close()
+                self.assertEqual(p.wait(), status)
+                self.assertEqual(p.stderr.read(), b"")
+
+    def test_ctrl_z_and_fg_under_a_wrapper_script(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            wrapper = os.path.join(tmp, "wrapper")
+            with open(wrapper, "w") as f:
+                f.write('#!/bin/bash\necho "wrapper $$"\n"$@"\n')
+            os.chmod(wrapper, 0o755)
+            t = Terminal(argv=["/bin/bash", "--norc", "--noprofile", "-i"])
+            t.key(("%s %s --loop %s\n" % (wrapper, ARGS.xmplay, song("long.xm"))).encode())
+            t.wait_for(r"order 00/04  row \d\d")
+            wrapper_pid = int(re.search(rb"wrapper (\d+)", t.output).group(1))
+            with open("/proc/%d/task/%d/children" % (wrapper_pid, wrapper_pid)) as f:
+                xmplay_pid = int(f.read().split()[0])
+
+            def state():
+                with open("/proc/%d/stat" % xmplay_pid) as f:
+                    return f.read().rsplit(")", 1)[1].split()[0]
+            for round in range(3):
+                t.key(b"\x1a")
+                end = time.monotonic() + 5
+                while (state() != "T" or b"Stopped" not in t.output) and time.monotonic() < end:
+                    t.pump(0.02)
+                self.assertEqual(state(), "T", "stopped by Ctrl-Z, round %d" % round)
+                t.output = b""
+                t.key(b"fg\n")
+                t.wait_for(r"order 00/04  row \d\d")
+                t.pump(0.3)
+                self.assertNotEqual(state(), "T", "running after fg, round %d" % round)
+            t.key(b" ")
+            t.wait_for(r"paused")  # keys are read, not echoed
+            t.key(b"q")
+            t.pump(0.5)
+            t.key(b"exit\n")
+            self.assertEqual(t.exit_status(), 0)
+
+
+class StatusLine(unittest.TestCase):
+    def test_a_narrow_terminal_drops_whole_fields(self):
+        t = Terminal(song("long.xm"), columns=40)
+        t.wait_for(r"^order 00/04  row \d\d  0:0\d / 0:30$")
+        t.key(b" ")
+        t.wait_for(r"^0:0\d / 0:30  paused$")
+        t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
 
 

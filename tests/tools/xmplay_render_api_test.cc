@@ -12,6 +12,7 @@
 
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
+#include "tests/support/rich_song.h"
 #include "tests/tools/xmplay_songs.h"
 #include "xmplayer_render.h"
 
@@ -296,6 +297,113 @@ TEST(RenderApi, InfoVolumeAndStartOrder) {
   order_1_alone.orders = {1};
   RenderPtr alone = open(xmw::write(order_1_alone), FLAG_NO_LOOP);
   EXPECT_EQ(render_in_chunks(from_order_1.get(), 5000, UINT64_MAX), render_in_chunks(alone.get(), 5000, UINT64_MAX));
+}
+
+// A song for seeking: tempo and speed changes, a pattern loop played twice,
+// notes on a forward loop, a ping-pong loop and a sample that ends, some
+// with steps longer than their loops, and envelopes (from rich_song).
+xmw::Song seek_song() {
+  xmw::Song song = rich_song();
+  song.title = "seek";
+  song.restart = 0;
+  song.orders = {0, 1, 2, 1};
+  song.patterns.resize(3);
+  xmw::Pattern& notes = song.patterns[0] = xmw::Pattern(16, 4);
+  for (int row = 0; row < 16; row += 3) {
+    notes.at(row, row % 4) = {static_cast<uint8_t>(13 + 7 * row), static_cast<uint8_t>(1 + row % 3)};
+  }
+  notes.at(5, 1) = {90, 1};  // a step longer than the 20-frame loop of the first sample
+  notes.at(6, 0).effect = 0xF, notes.at(6, 0).param = 0x96;  // 150 BPM
+  notes.at(11, 2).effect = 0xF, notes.at(11, 2).param = 0x05;  // speed 5
+  xmw::Pattern& looped = song.patterns[1] = xmw::Pattern(8, 4);
+  looped.at(0, 3) = {0, 0, 0, 0xE, 0x60};
+  looped.at(2, 0) = {40, 3};
+  looped.at(7, 3) = {0, 0, 0, 0xE, 0x61};  // rows 0..7 twice
+  looped.at(4, 1).effect = 0xF, looped.at(4, 1).param = 0x50;  // 80 BPM
+  xmw::Pattern& last = song.patterns[2] = xmw::Pattern(12, 4);
+  last.at(0, 2) = {61, 2};
+  last.at(3, 0) = {97, 0};
+  last.at(9, 1).effect = 0xF, last.at(9, 1).param = 0x02;  // speed 2
+  return song;
+}
+
+TEST(RenderApi, ASeekContinuesAsARenderFromTheStartWithItsFirstFramesDropped) {
+  constexpr uint64_t HEARD = 30000;  // frames compared after each seek
+  static const struct {
+    const char* song;
+    uint32_t flags;
+    uint64_t frames;
+  } cases[] = {
+      {"seek", 0, 0},
+      {"seek", 0, 1},
+      {"seek", 0, 1023},
+      {"seek", 0, 40000},   // inside the first pattern, after the tempo change
+      {"seek", 0, 123457},  // inside the pattern loop
+      {"seek", 0, 700000},  // a later pass of the looping song
+      {"seek", FLAG_NO_LOOP, 250001},
+      {"tune", FLAG_NO_LOOP, 92160 - 500},  // the last 500 frames, then silence
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = xmw::write(std::string(c.song) == "seek" ? seek_song() : xmplay_test::tune());
+    std::vector<int16_t> whole = offline_samples(file, c.flags, c.frames + HEARD);
+    std::vector<int16_t> expected(whole.begin() + static_cast<ptrdiff_t>(2 * std::min<uint64_t>(c.frames, whole.size() / 2)),
+                                  whole.begin() + static_cast<ptrdiff_t>(std::min<size_t>(whole.size(), 2 * (c.frames + HEARD))));
+    RenderPtr r = open(file, c.flags);
+    // Frames rendered before the seek make no difference.
+    std::vector<int16_t> before = render_in_chunks(r.get(), 777, 5000);
+    player_render_seek_frames(r.get(), c.frames);
+    PlayerPosition at{};
+    player_render_position(r.get(), &at);
+    EXPECT_EQ(at.frames, c.frames) << c.song << " at " << c.frames;
+    std::vector<int16_t> got = render_in_chunks(r.get(), 1000, HEARD);
+    got.resize(std::min(got.size(), expected.size()));
+    ASSERT_EQ(got.size(), expected.size()) << c.song << " at " << c.frames;
+    size_t first_difference = 0;
+    while (first_difference < got.size() && got[first_difference] == expected[first_difference]) ++first_difference;
+    EXPECT_EQ(first_difference, got.size()) << c.song << " sought to " << c.frames << ": frame "
+                                            << first_difference / 2 << " differs";
+  }
+}
+
+TEST(RenderApi, ThePositionCountsTheFramesOfARenderFromTheStart) {
+  // 4 orders of 16 rows at speed 3, 125 BPM: a row lasts 2,880 frames, an
+  // order 46,080, so order k starts at frame 46,080 k of a render.
+  std::vector<uint8_t> file = xmw::write(xmplay_test::steady_song(4, 16, 1, 3, 125));
+  constexpr uint64_t ROW = 2880, ORDER = 16 * ROW;
+  static const struct {
+    const char* name;
+    uint64_t before;     // frames rendered first
+    int jump;            // then a jump to this order (-1: none)
+    int64_t seek;        // or a seek to this frame (-1: none)
+    uint64_t after;      // frames rendered then
+    uint64_t frames;     // the position expected
+    uint32_t order, row;
+  } cases[] = {
+      {"from the start", 0, -1, -1, 5000, 5000, 0, 1},
+      {"mid-block", 0, -1, -1, 1000 + 2 * ROW, 1000 + 2 * ROW, 0, 2},
+      {"start order", 0, 2, -1, 0, 2 * ORDER, 2, 0},
+      {"start order, then played", 0, 2, -1, 7000, 2 * ORDER + 7000, 2, 2},
+      // Taken at the row start after frame 10,000 (4 rows in: 11,520).
+      {"order jump", 10000, 3, -1, 10000, 3 * ORDER + 20000 - 4 * ROW, 3, 2},
+      {"seek", 3000, -1, ORDER + 100, 6000, ORDER + 6100, 1, 2},
+      {"seek back", 100000, -1, 50, 0, 50, 0, 0},
+      {"seek past the end", 0, -1, 4 * ORDER + 9, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    RenderPtr r = open(file, FLAG_NO_LOOP);
+    // Exactly as many frames as asked, in one call.
+    if (c.before > 0) render_in_chunks(r.get(), static_cast<uint32_t>(c.before), c.before);
+    if (c.jump >= 0) player_render_jump_to_order(r.get(), static_cast<uint32_t>(c.jump));
+    if (c.seek >= 0) player_render_seek_frames(r.get(), static_cast<uint64_t>(c.seek));
+    if (c.after > 0) render_in_chunks(r.get(), static_cast<uint32_t>(c.after), c.after);
+    PlayerPosition at{};
+    player_render_position(r.get(), &at);
+    EXPECT_EQ(at.frames, c.frames) << c.name;
+    EXPECT_EQ(at.ms, c.frames / 48) << c.name;
+    EXPECT_EQ(at.order, c.order) << c.name;
+    EXPECT_EQ(at.row, c.row) << c.name;
+    EXPECT_EQ(at.playing, c.frames > 0 || c.seek < 0 ? 1u : 0u) << c.name;
+  }
 }
 
 }  // namespace

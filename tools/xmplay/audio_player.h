@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "xmplayer.h"
+
 namespace xmplay {
 
 // Raised whenever the table changes, so that a stale module is refused.
-constexpr uint32_t AUDIO_PLAYER_INTERFACE = 2;
+constexpr uint32_t AUDIO_PLAYER_INTERFACE = 3;
 
 extern "C" {
 struct AudioPlayer {
@@ -27,6 +29,8 @@ struct AudioPlayer {
   const char* (*last_error)();
   const char* (*device_error)();  // the audio library's own reason, or ""
   void (*seek_ms)(uint32_t position_ms);
+  void* (*play_to)(const void* source, uint32_t size, uint32_t flags, uint64_t end_frame);
+  void (*position)(PlayerPosition* position);
 };
 
 // The one symbol of the module.
@@ -40,6 +44,8 @@ const AudioPlayer* load_audio_player(std::string* why);
 
 // player.play with the audio libraries' own complaints on standard error
 // kept quiet: what matters of them comes back through device_error.
-void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags);
+// Ends where the song's position reaches end_frame (UINT64_MAX: never).
+void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags,
+                   uint64_t end_frame);
 
 }  // namespace xmplay

@@ -22,6 +22,8 @@ inline AudioPlayer audio_player_calls(const char* (*device_error)()) {
       player_last_error,
       device_error,
       player_seek_ms,
+      player_play_to,
+      player_position,
   };
 }
 

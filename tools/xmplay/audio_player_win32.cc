@@ -14,8 +14,9 @@ const AudioPlayer TABLE = audio_player_calls(no_device_reason);
 
 const AudioPlayer* load_audio_player(std::string*) { return &TABLE; }
 
-void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags) {
-  return player.play(source, size, flags);
+void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags,
+                   uint64_t end_frame) {
+  return player.play_to(source, size, flags, end_frame);
 }
 
 }  // namespace xmplay

@@ -25,8 +25,11 @@ int describe(const std::string& path, const Options& options, bool first) {
     duration = format_duration(length.frames) + " (" + std::to_string(length.frames) + " frames at 48 kHz)";
   }
   if (length.ending == RENDER_SONG_REPEATS) {
-    ending = "jumps back to order " + std::to_string(length.loop_order) + ", row " +
-             std::to_string(length.loop_row) + " (the duration is one pass up to there)";
+    // From a later start order the pass may close on a row the song reaches
+    // after its jump back, not on the row it jumps to.
+    ending = std::string(options.start_order != 0 ? "comes back to order " : "jumps back to order ") +
+             std::to_string(length.loop_order) + ", row " + std::to_string(length.loop_row) +
+             " (the duration is one pass up to there)";
   } else if (length.ending == RENDER_SONG_ENDS) {
     ending = "at the end of the order list";
   }

@@ -80,11 +80,12 @@ const char* usage_text() {
          "\n"
          "Options:\n"
          "  --loop           play: repeat the song until stopped\n"
-         "  --loop N         render: N passes of the song\n"
+         "  --loop N         N passes of the song\n"
          "  --seconds S      render: exactly S seconds, looping the song as needed\n"
          "  --raw            render: headerless 48 kHz 16-bit stereo little-endian samples\n"
          "  --volume STEP    master volume 0..25 in steps of 2 dB (default 25, unity)\n"
          "  --start-order N  start at order position N (0 is the first)\n"
+         "  -f, --force      render: replace an existing output file\n"
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"
@@ -199,8 +200,6 @@ std::string parse_options(int argc, char** argv, Options& options) {
     if (options.force) return "--force applies to --render only";
   }
   if (render && options.loop_forever) return "--render needs a count with --loop (e.g. --loop 2)";
-  if (options.mode == Mode::play && options.loop_count != 0)
-    return "--loop N applies to --render; to play for ever give --loop alone";
   if (info && seen_loop) return "--loop does not apply to --info";
   if (render) {
     std::error_code error;

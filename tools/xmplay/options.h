@@ -17,7 +17,7 @@ struct Options {
   bool raw = false;         // --render without the WAV header
   bool force = false;       // --render may replace an existing file
   bool loop_forever = false;
-  uint32_t loop_count = 0;  // --loop N (render): plays of the song; 0 = not given
+  uint32_t loop_count = 0;  // --loop N: passes of the song; 0 = not given
   double seconds = 0;       // --seconds S (render); 0 = not given
   uint32_t volume = 25;     // 0..25, steps of 2 dB
   uint32_t start_order = 0;

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <optional>
 
 #include "tools/xmplay/audio_player.h"
@@ -14,7 +13,6 @@
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/song.h"
 #include "tools/xmplay/song_clock.h"
-#include "tools/xmplay/song_position.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/stop_signals.h"
 #include "tools/xmplay/terminal.h"
@@ -35,14 +33,17 @@ constexpr uint64_t SEEK_STEP_MS = 10000;
 // How the play of one module ended.
 enum class Next { following, previous, quit, failed, no_device };
 
-void read_player(const AudioPlayer& player, PlayState& s) {
-  uint32_t row_order = player.row_order();
+// False once the song has been heard to its end (the player has stopped).
+bool read_player(const AudioPlayer& player, PlayState& s) {
+  PlayerPosition position{};
+  player.position(&position);
   uint32_t levels = player.levels();
-  s.order = row_order >> 16;
-  s.row = row_order & 0xFFFF;
+  s.order = position.order;
+  s.row = position.row;
+  s.position_ms = position.ms;
   s.left_level = levels >> 16;
   s.right_level = levels & 0xFFFF;
-  s.elapsed_ms = player.elapsed_ms();
+  return position.playing != 0;
 }
 
 struct Session {
@@ -58,10 +59,16 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   Song song;
   int status = guard_memory(path, [&] { return prepare_song(path, options, FLAG_NO_LOOP, song); });
   if (status != EXIT_OK) return Next::failed;
-  // The length is measured on the side while the device starts; the
-  // render is the measure's alone until then.
-  std::future<SongLength> measured =
-      std::async(std::launch::async, [&song, &options] { return measure_song(song, options, 1); });
+  // Where the song starts (its first pass's time of the start order) and
+  // where it ends: the place a render of the same passes ends, to the frame.
+  PlayerPosition start{};
+  player_render_position(song.render.get(), &start);
+  uint32_t passes = std::max(options.loop_count, 1u);
+  // No WAV to fill: a pass of many hours plays as well as any.
+  constexpr uint64_t NO_LIMIT = UINT64_MAX / 2;
+  SongLength length = measure_song(song, options, passes, NO_LIMIT);
+  bool timed = length.ending != RENDER_SONG_TOO_LONG && length.ending != RENDER_SONG_OVER_LIMIT;
+  uint64_t end_frame = !options.loop_forever && timed ? start.frames + length.frames : UINT64_MAX;
 
   PlayState state;
   state.title = shown_title(song);
@@ -70,14 +77,16 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   state.looping = options.loop_forever;
   state.file_number = file_number;
   state.file_count = file_count;
+  // The clock counts from the song's start, also when playing starts later.
+  state.song_ms = timed ? (start.frames + length.frames) * 1000 / FRAMES_PER_SECOND : 0;
 
   player.set_volume(state.volume);
   // A later start is taken at the first row, before anything is heard.
   uint32_t size = 0, kind = 0;
   const void* source = player_source(song.bytes, &size, &kind);
-  uint32_t flags =
-      kind | (options.loop_forever ? 0 : FLAG_NO_LOOP) | (options.start_order != 0 ? FLAG_START_PAUSED : 0);
-  if (!play_quietly(player, source, size, flags)) {
+  uint32_t flags = kind | (options.loop_forever || passes > 1 ? 0 : FLAG_NO_LOOP) |
+                   (options.start_order != 0 ? FLAG_START_PAUSED : 0);
+  if (!play_quietly(player, source, size, flags, end_frame)) {
     std::string why = player.last_error();
     if (why == "no audio device") {
       std::string reason = player.device_error();
@@ -92,29 +101,20 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
     player.jump_to_order(options.start_order);
     player.resume();
   }
-  SongLength length = measured.get();
-  SongPosition position(song.render.get(), options.start_order);
-  uint64_t start_ms = position.update(options.start_order, 0);
-  // The clock counts from the song's start, also when playing starts later.
-  state.song_ms = ending_problem(length).empty() ? start_ms + length.frames * 1000 / FRAMES_PER_SECOND : 0;
 
   std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
                                                std::to_string(file_count) + ")"
                                          : "";
   std::printf("Playing %s%s: %s, %u channel%s, %s\n", terminal_text(song.name).c_str(), numbering.c_str(),
               quoted_title(state.title).c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
-              state.song_ms ? format_duration(length.frames).c_str() : "no end");
+              timed ? format_duration(length.frames).c_str() : "no end");
   if (const char* warning = player_render_warning(song.render.get()); warning[0] != '\0')
     std::printf("Warning: %s\n", warning);
   std::fflush(stdout);
-  // The real-time player plays a song that jumps back for ever; one pass
-  // ends here by the song's clock.
-  bool stop_at_pass_end = !options.loop_forever && length.ending == RENDER_SONG_REPEATS && state.song_ms > 0;
-
-  Clock::time_point started = Clock::now();
-  Clock::time_point last_jump = started - JUMP_SETTLE;
+  Clock::time_point last_jump = Clock::now() - JUMP_SETTLE;
   uint32_t jump_target = 0;
-  bool heard_something = false;
+  Clock::time_point last_seek = last_jump;
+  uint64_t seek_target_ms = 0;
   uint64_t progress_shown = UINT64_MAX;  // a first line at once
   std::string shown;
   Next next = Next::following;
@@ -130,8 +130,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
       next = Next::previous;
       break;
     }
-    read_player(player, state);
-    state.position_ms = position.update(state.order, state.elapsed_ms);
+    if (!read_player(player, state)) break;  // heard to its end
     switch (key) {
       case Key::pause:
         state.paused = !state.paused;
@@ -153,32 +152,24 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
           jump_target = from > 0 ? from - 1 : 0;
         }
         player.jump_to_order(jump_target);
-        position.jumped(jump_target);
         last_jump = Clock::now();
         break;
       }
       case Key::seek_back:
       case Key::seek_forward: {
-        // From the clock, which shows a seek not yet taken as done.
-        uint64_t from = state.position_ms;
+        // Keys pressed before the last seek is heard count from its target.
+        uint64_t from = Clock::now() - last_seek < JUMP_SETTLE ? seek_target_ms : state.position_ms;
         uint64_t target = key == Key::seek_forward ? from + SEEK_STEP_MS : from - std::min(from, SEEK_STEP_MS);
         target = std::min<uint64_t>(target, UINT32_MAX - 1);
         player.seek_ms(static_cast<uint32_t>(target));
-        position.seeked(target, state.elapsed_ms);
+        seek_target_ms = target;
+        last_seek = Clock::now();
         state.position_ms = target;
         break;
       }
       default:
         break;
     }
-
-    // The player clears its read-outs when a song that does not loop has
-    // played out; a song that ends before its first block shows nothing,
-    // and is over once its time has passed on the clock.
-    if (state.elapsed_ms != 0) heard_something = true;
-    bool over_by_clock = !state.paused && Clock::now() - started > std::chrono::milliseconds(state.song_ms + 3000);
-    if (!options.loop_forever && state.elapsed_ms == 0 && (heard_something || over_by_clock)) break;
-    if (stop_at_pass_end && state.position_ms >= state.song_ms) break;
 
     if (session.interactive) {
       if (terminal_resumed()) shown.clear();  // after Ctrl-Z and fg, draw the line again
@@ -188,8 +179,8 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
         std::fflush(stdout);
         shown = line;
       }
-    } else if (state.elapsed_ms / PROGRESS_EVERY_MS != progress_shown) {
-      progress_shown = state.elapsed_ms / PROGRESS_EVERY_MS;
+    } else if (state.position_ms / PROGRESS_EVERY_MS != progress_shown) {
+      progress_shown = state.position_ms / PROGRESS_EVERY_MS;
       std::printf("%s\n", progress_line(state).c_str());
       std::fflush(stdout);
     }

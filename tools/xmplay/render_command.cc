@@ -3,6 +3,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,9 @@ int render_one(const std::string& path, const std::string& target, const std::ve
   // Looping, cut where the measured plays end: up to there the samples are
   // those of a song that stops at its end.
   if (int status = prepare_song(path, options, 0, song); status != EXIT_OK) return status;
+  // On standard error: the samples may be going to standard output.
+  if (const char* warning = player_render_warning(song.render.get()); warning[0] != '\0')
+    report(song.name, std::string("warning: ") + warning);
   uint64_t frames = 0;
   if (options.seconds > 0) {
     frames = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(options.seconds * FRAMES_PER_SECOND)));
@@ -131,6 +135,11 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     ok = false;
     write_errno = errno;
   }
+#ifdef SIGPIPE
+  // A reader that has had enough (`| head -c 1000`) is no error of ours:
+  // quiet, with the status a write to a closed pipe gives by default.
+  if (!ok && to_stdout && write_errno == EPIPE) return 128 + SIGPIPE;
+#endif
   if (!ok) {
     why = std::string("cannot write: ") + std::strerror(write_errno);
   } else if (!to_stdout) {

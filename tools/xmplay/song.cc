@@ -31,7 +31,7 @@ int prepare_song(const std::string& path, const Options& options, uint32_t rende
   return EXIT_OK;
 }
 
-SongLength measure_song(const Song& song, const Options& options, uint32_t passes) {
+SongLength measure_song(const Song& song, const Options& options, uint32_t passes, uint64_t limit_frames) {
   SongLength length;
   PlayerSongLength whole{};
   length.ending = player_render_length(song.render.get(), &whole);
@@ -41,9 +41,18 @@ SongLength measure_song(const Song& song, const Options& options, uint32_t passe
   length.frames = whole.pass_frames;
   if (options.start_order != 0) {
     // The first pass from where the render stands; it is not disturbed.
-    int ending = player_render_measure(song.render.get(), 1, MAX_RENDER_FRAMES + 1, &length.frames);
-    length.ending = ending;
-    if (ending != RENDER_SONG_REPEATS) length.loop_order = length.loop_row = 0;
+    // The pass that plays from there: it returns to where it has played
+    // since, which need not be where the song's first pass returns to.
+    PlayerSongLength from_here{};
+    length.ending = player_render_measure_pass(song.render.get(), &from_here);
+    length.frames = from_here.pass_frames;
+    length.loop_order = from_here.loop_order;
+    length.loop_row = from_here.loop_row;
+    if (length.ending == RENDER_SONG_TOO_LONG) return length;
+    if (length.frames >= limit_frames) {
+      length.ending = RENDER_SONG_OVER_LIMIT;
+      length.frames = limit_frames;
+    }
   }
   if (passes > 1 && length.ending != RENDER_SONG_OVER_LIMIT) {
     // Every further pass lasts the same: the song's cycle, or the play from
@@ -52,8 +61,9 @@ SongLength measure_song(const Song& song, const Options& options, uint32_t passe
       length.ending = RENDER_SONG_TOO_LONG;
       return length;
     }
-    uint64_t later = std::min<uint64_t>(whole.later_pass_frames, MAX_RENDER_FRAMES + 1);
-    length.frames = std::min<uint64_t>(length.frames + (passes - 1) * later, MAX_RENDER_FRAMES + 1);
+    uint64_t later = std::min<uint64_t>(whole.later_pass_frames, limit_frames);
+    uint64_t room = limit_frames - std::min(length.frames, limit_frames);
+    length.frames = passes - 1 > room / later ? limit_frames : std::min(length.frames + (passes - 1) * later, limit_frames);
   }
   return length;
 }

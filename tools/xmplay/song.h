@@ -9,6 +9,7 @@
 
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
+#include "tools/xmplay/song_clock.h"
 #include "xmplayer_render.h"
 
 namespace xmplay {
@@ -41,8 +42,9 @@ struct SongLength {
 int prepare_song(const std::string& path, const Options& options, uint32_t render_flags, Song& song);
 
 // The length of `passes` passes of the song from the start order (each
-// further pass as a looping render plays it).
-SongLength measure_song(const Song& song, const Options& options, uint32_t passes);
+// further pass as a looping render plays it), OVER_LIMIT beyond limit_frames.
+SongLength measure_song(const Song& song, const Options& options, uint32_t passes,
+                        uint64_t limit_frames = MAX_RENDER_FRAMES + 1);
 
 // The title to show, from the module name as stored (name_text): "(no
 // title)" when it is empty or blank.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "tools/xmplay/display_text.h"
 #include "tools/xmplay/song_clock.h"
@@ -43,16 +44,39 @@ int meter_cells(uint32_t level, int cells) {
 }
 
 std::string status_line(const PlayState& s, int width) {
-  // The title comes last: a narrow terminal cuts it before the figures.
-  std::string line = position_text(s) + "  " + time_text(s);
-  if (s.paused) line += "  paused";
-  if (s.looping) line += "  loop";
-  line += "  vol " + std::to_string(s.volume) + "  " + meter('L', s.left_level) + " " + meter('R', s.right_level);
-  if (s.file_count > 1) line += "  file " + std::to_string(s.file_number) + " of " + std::to_string(s.file_count);
-  line += "  " + quoted_title(s.title);
+  // Fields in the order shown, each with its rank: a narrow terminal drops
+  // whole fields, the highest rank first, rather than cut one mid-word.
+  struct Field {
+    std::string text;
+    int rank;
+  };
+  std::vector<Field> fields = {{position_text(s), 5}, {time_text(s), 7}};
+  if (s.paused) fields.push_back({"paused", 6});
+  if (s.looping) fields.push_back({"loop", 3});
+  fields.push_back({"vol " + std::to_string(s.volume), 4});
+  fields.push_back({meter('L', s.left_level) + " " + meter('R', s.right_level), 2});
+  if (s.file_count > 1)
+    fields.push_back({"file " + std::to_string(s.file_number) + " of " + std::to_string(s.file_count), 1});
   // The last column stays free, so the cursor never wraps to a new line.
   size_t room = static_cast<size_t>(std::max(width - 1, 1));
-  return cut_to_columns(line, room);
+  auto joined = [&fields] {
+    std::string line;
+    for (const Field& f : fields) line += (line.empty() ? "" : "  ") + f.text;
+    return line;
+  };
+  std::string line = joined();
+  while (line.size() > room && fields.size() > 1) {
+    auto least = std::min_element(fields.begin(), fields.end(),
+                                  [](const Field& a, const Field& b) { return a.rank < b.rank; });
+    fields.erase(least);
+    line = joined();
+  }
+  if (line.size() > room) line.resize(room);  // the time alone is wider than the terminal
+  // The title takes what room is left, if that shows something of it. The
+  // fields are plain ASCII, a column a byte; the title is UTF-8.
+  constexpr size_t TITLE_MIN = 8;
+  if (line.size() + TITLE_MIN <= room) line += cut_to_columns("  " + quoted_title(s.title), room - line.size());
+  return line;
 }
 
 std::string quoted_title(const std::string& title) {

@@ -12,7 +12,6 @@ struct PlayState {
   uint32_t order = 0;        // order position being heard, 0-based
   uint32_t song_length = 0;  // order positions
   uint32_t row = 0;
-  uint64_t elapsed_ms = 0;   // the player's, since the start
   uint64_t position_ms = 0;  // in the song, moved by jumps
   uint64_t song_ms = 0;      // one pass of the song; 0 when unknown
   uint32_t volume = 25;      // 0..25
@@ -26,7 +25,9 @@ struct PlayState {
 
 // One line, e.g.
 //   order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ######-- R #####---  file 2 of 7  "Title"
-// cut to `width` columns.
+// fitted to `width` columns: whole fields dropped, the least important first
+// (file, meters, loop, volume, position, paused; the time last), then the
+// title in what room is left.
 std::string status_line(const PlayState& s, int width);
 
 // e.g. "0:40 / 2:34  order 03/12  row 17"

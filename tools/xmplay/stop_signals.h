@@ -4,7 +4,8 @@
 
 namespace xmplay {
 
-// From here on SIGINT, SIGTERM and SIGHUP only set the request.
+// From here on SIGINT, SIGTERM and SIGHUP only set the request; those that
+// were ignored when the program started stay ignored.
 void catch_stop_signals();
 
 // The number of the signal that asked to stop, or 0.

@@ -24,10 +24,22 @@ volatile sig_atomic_t raw_active = 0;
 volatile sig_atomic_t resumed = 0;
 struct sigaction previous_tstp, previous_cont;
 
+// tcsetattr from a handler, with SIGTTOU held back: under a wrapper (a
+// script, /usr/bin/time) the shell may already have taken the terminal, and
+// SIGTTOU would stop us right here, to go on with a stale Ctrl-Z after fg.
+void set_mode_in_handler(const termios& mode) {
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Ctrl-Z: the terminal as it was for the shell, then stop as usual.
 void on_stop(int) {
   int saved_errno = errno;
-  if (raw_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  if (raw_active) set_mode_in_handler(saved_mode);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // taken when this handler returns
   errno = saved_errno;
@@ -39,8 +51,8 @@ void on_continue(int) {
   struct sigaction action{};
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
-  if (raw_active && tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+  if (previous_tstp.sa_handler != SIG_IGN) sigaction(SIGTSTP, &action, nullptr);
+  if (raw_active && tcgetpgrp(STDIN_FILENO) == getpgrp()) set_mode_in_handler(raw_mode);
   resumed = 1;
   errno = saved_errno;
 }
@@ -93,7 +105,9 @@ RawTerminal::RawTerminal() {
   struct sigaction action{};
   sigemptyset(&action.sa_mask);
   action.sa_handler = on_stop;
-  sigaction(SIGTSTP, &action, &previous_tstp);
+  // Where Ctrl-Z was ignored from the start (no job control), it stays so.
+  sigaction(SIGTSTP, nullptr, &previous_tstp);
+  if (previous_tstp.sa_handler != SIG_IGN) sigaction(SIGTSTP, &action, nullptr);
   action.sa_handler = on_continue;
   sigaction(SIGCONT, &action, &previous_cont);
 }
