@@ -51,9 +51,6 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   uint32_t unset = 0;
   p.master_volume.compare_exchange_strong(unset, UNITY_VOLUME, std::memory_order_relaxed);
 
-  // A device that did not open shows when it cannot start, below.
-  bool device_open = platform::wave_out_open(pb.device, OUTPUT_FORMAT);
-
   p.song_heap = platform::heap_create();
   if (p.song_heap == nullptr) {
     set_last_error("cannot create the song's memory");
@@ -78,9 +75,13 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   p.exit_flag.store(0, std::memory_order_relaxed);
   // Without threads (the web) the device itself asks for each refill.
   const bool threaded = platform::threads_available();
-  if (!threaded) platform::wave_out_set_listener(pb.device, stream_pump, &pb);
   // Before the thread exists: a song over at once is released (cleared) by it.
   pb.active.store(true, std::memory_order_release);
+  // Opened last: a device may play silence from its opening on (SDL's does),
+  // which should not stand before the song. One that did not open shows
+  // when it cannot start.
+  bool device_open = platform::wave_out_open(pb.device, OUTPUT_FORMAT);
+  if (!threaded) platform::wave_out_set_listener(pb.device, stream_pump, &pb);
   auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);
   if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
     set_last_error(device_open ? "the audio device cannot start" : "no audio device");

@@ -36,12 +36,26 @@ void mark_row(Player& p, uint32_t offset) {
                                      static_cast<uint16_t>(m.current_row), p.song_frame};
 }
 
+// The elapsed time render_block counts for a run of `run` frames that starts
+// `block_offset` frames into a block: truncated per piece between block ends.
+uint32_t elapsed_of_run(uint32_t run, uint32_t block_offset) {
+  uint32_t ms = 0;
+  while (run > 0) {
+    uint32_t piece = std::min(run, BLOCK_FRAMES - block_offset);
+    ms += piece * 20 / 960;
+    run -= piece;
+    block_offset = 0;
+  }
+  return ms;
+}
+
 // Runs the sequencer and mixes up to `frames` (at most BLOCK_FRAMES) frames
 // into the cleared accumulator, counting elapsed time and the position and
-// marking the rows; or, without `mix`, only moves the song on by as much
-// (frames then unbounded). Returns the frames run: fewer only when the song
-// ended, which is then marked.
-uint32_t run_frames(Player& p, uint32_t frames, bool mix) {
+// marking the rows. Without `mix` it only moves the song on by `frames`
+// (any number), a tick at a time, counting elapsed time as blocks that
+// started `block_offset` frames before would. Returns the frames run: fewer
+// only when the song ended, which is then marked.
+uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset = 0) {
   Module& m = p.module;
   if (mix) {
     std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
@@ -76,10 +90,11 @@ uint32_t run_frames(Player& p, uint32_t frames, bool mix) {
     if (p.end_frame - p.song_frame < run) run = static_cast<uint32_t>(p.end_frame - p.song_frame);
     if (mix) {
       mix_voices(m, p.mix_accumulator, frames - frames_left, run);
+      elapsed += run * 20 / 960;  // truncated per run, so the count runs slow
     } else {
       skip_voices(m, run);
+      elapsed += elapsed_of_run(run, (block_offset + frames - frames_left) % BLOCK_FRAMES);
     }
-    elapsed += run * 20 / 960;  // truncated per run, so the count runs slow
     p.song_frame += run;
     n -= run;
     frames_left -= run;
@@ -128,14 +143,15 @@ void seek_begin(Player& p, uint64_t frames) {
 }
 
 bool seek_continue(Player& p, uint64_t budget_frames) {
-  // Block by block as render_block runs them, so that the elapsed time
-  // reached is the one a render from the start has there.
+  // Tick by tick; the elapsed time counts as blocks from the start would.
+  constexpr uint64_t MOST_FRAMES = uint64_t{1} << 30;
   while (p.seeking && budget_frames > 0) {
-    const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(p.seek_frames_left, BLOCK_FRAMES));
+    const uint32_t frames = static_cast<uint32_t>(std::min({p.seek_frames_left, budget_frames, MOST_FRAMES}));
+    const auto block_offset = static_cast<uint32_t>((p.seek_target - p.seek_frames_left) % BLOCK_FRAMES);
     // Done at the target, or past the end of a song that does not loop. A
     // jump taken on the way moves the position, never the target: the seek
     // then ends where the song has run that many frames.
-    if (frames == 0 || run_frames(p, frames, false) < frames) {
+    if (frames == 0 || run_frames(p, frames, false, block_offset) < frames) {
       p.seeking = false;
       break;
     }

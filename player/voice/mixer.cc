@@ -76,9 +76,15 @@ bool cross_boundary(Voice& v, const Sample& s, uint64_t& position) {
   }
 }
 
-// (a * n) mod m without overflow, for a < m and n below 2^32.
-uint64_t multiply_mod(uint64_t a, uint32_t n, uint64_t m) {
-  uint64_t result = 0;
+// (base + a * n) mod m for base, a < m, without overflow; a short advance,
+// the usual case, needs no division.
+uint64_t advance_mod(uint64_t base, uint64_t a, uint32_t n, uint64_t m) {
+  if (n == 0 || a <= (UINT64_MAX - m) / n) {
+    uint64_t x = base + a * n;
+    if (x >= m) x -= m;
+    return x >= m ? x % m : x;
+  }
+  uint64_t result = base;
   for (; n != 0; n >>= 1) {
     if (n & 1) result = result >= m - a ? result - (m - a) : result + a;
     a = a >= m - a ? a - (m - a) : a + a;
@@ -90,25 +96,30 @@ uint64_t multiply_mod(uint64_t a, uint32_t n, uint64_t m) {
 // loop, worked out in one step. Taken only where the frame-by-frame path
 // could not differ: no ramp, the loop longer than a step by more than the
 // 2^-27 frames below which that path turns early, the position well inside
-// the loop. Returns false where it does not apply.
+// the loop (so that path would set up its ramp here too). Returns false
+// where it does not apply.
 bool skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_t step, uint32_t frames) {
-  if (v.ramp_frames != 0 || s.loop_length == 0 || s.loop_length >= (1u << 31)) return false;
+  if (s.loop_length == 0 || s.loop_length >= (1u << 31)) return false;
   const uint64_t start = static_cast<uint64_t>(s.loop_start) << 32;
   const uint64_t length = static_cast<uint64_t>(s.loop_length) << 32;
   const uint64_t end = start + length;
+  if (step + 32 > length || position < start || position > end) return false;
   if (s.loop_type == LOOP_FORWARD) {
-    if (v.backward || step + 32 > length || position < start || position + 32 > end) return false;
-    position = start + (position - start + multiply_mod(step, frames, length)) % length;
+    if (v.backward || position + 32 > end) return false;
+    set_up_ramp(v);
+    if (v.ramp_frames != 0) return false;
+    position = start + advance_mod(position - start, step, frames, length);
     return true;
   }
   if (s.loop_type == LOOP_PINGPONG) {
+    if (!v.backward ? position + 32 > end : position < start + 32) return false;
+    set_up_ramp(v);
+    if (v.ramp_frames != 0) return false;
     // Unfolded, a ping-pong loop is a forward one twice as long: forward
     // from 0 up to length, then backward from there up to twice the length.
-    if (step + 32 > length || position < start || position > end) return false;
-    if (!v.backward ? position + 32 > end : position < start + 32) return false;
     const uint64_t cycle = 2 * length;
     const uint64_t unfolded = !v.backward ? position - start : cycle - (position - start);
-    const uint64_t moved = (unfolded + multiply_mod(step, frames, cycle)) % cycle;
+    const uint64_t moved = advance_mod(unfolded, step, frames, cycle);
     v.backward = moved >= length ? 1 : 0;
     position = start + (moved < length ? moved : cycle - moved);
     return true;
@@ -136,6 +147,7 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
 
     if ((fixed_32_32(v.step_int, v.step_frac) >> 5) == 0) v.step_frac = ZERO_STEP_FRAC;
     const uint64_t step = fixed_32_32(v.step_int, v.step_frac);
+    if (!mix_run && skip_within_loop(v, s, position, step, num_frames - k)) break;
 
     // Frames to the boundary, counted exactly: the last frame mixed lies
     // before it, and the next position is on it or beyond.
@@ -147,7 +159,6 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
       const bool reaches = to_boundary <= left;
       const uint32_t segment = reaches ? static_cast<uint32_t>(to_boundary) : left;
       set_up_ramp(v);
-      if (!mix_run && skip_within_loop(v, s, position, step, left)) break;
       const uint32_t run = v.ramp_frames != 0 ? std::min<uint32_t>(segment, v.ramp_frames) : segment;
       const uint64_t advance = v.backward ? 0 - step : step;
 

@@ -745,6 +745,13 @@ class Keys(unittest.TestCase):
         self.assertEqual(t.exit_status(), 0)
 
 
+def without_leading_silence(frames):
+    start = 0
+    while frames[start:start + 4] == b"\0\0\0\0":
+        start += 4
+    return frames[start:]
+
+
 class PlayedEqualsRendered(unittest.TestCase):
     def test_the_device_gets_the_render_then_silence(self):
         # SDL's disk driver stands in for the sound card, at its real pace.
@@ -753,8 +760,10 @@ class PlayedEqualsRendered(unittest.TestCase):
                 device = os.path.join(tmp, "device.raw")
                 r = run(*args, song(name), env_extra={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": device})
                 self.assertEqual(r.returncode, 0, r.stderr)
-                rendered = run("--render", "-", "--raw", *args, song(name)).stdout
-                played = read(device)
+                # A device may take silence before the song starts; it plays
+                # no part in the comparison.
+                rendered = without_leading_silence(run("--render", "-", "--raw", *args, song(name)).stdout)
+                played = without_leading_silence(read(device))
                 self.assertGreater(len(rendered), 0)
                 self.assertEqual(played[:len(rendered)], rendered)
                 self.assertEqual(played[len(rendered):].count(0), len(played) - len(rendered), "silence after the end")
@@ -769,21 +778,21 @@ class Signals(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=ignore)
 
     def test_a_hangup_ignored_from_the_start_stays_ignored(self):
-        p = self.render_to_pipe(ignored=[signal.SIGHUP])  # as nohup starts it
-        data = p.stdout.read(65536)  # under way, its own handlers set up
-        os.kill(p.pid, signal.SIGHUP)
-        data += p.stdout.read()
-        self.assertEqual(p.wait(), 0, p.stderr.read())
+        with self.render_to_pipe(ignored=[signal.SIGHUP]) as p:  # as nohup starts it
+            data = p.stdout.read(65536)  # under way, its own handlers set up
+            os.kill(p.pid, signal.SIGHUP)
+            data += p.stdout.read()
+            self.assertEqual(p.wait(), 0, p.stderr.read())
         self.assertEqual(len(data), 30 * 48000 * 4)
 
     def test_a_closed_pipe_ends_a_render_quietly(self):
         for ignored, status in (((), -signal.SIGPIPE), ((signal.SIGPIPE,), 128 + signal.SIGPIPE)):
             with self.subTest(ignored=ignored):
-                p = self.render_to_pipe(ignored)
-                p.stdout.read(1000)
-                p.stdout.close()
-                self.assertEqual(p.wait(), status)
-                self.assertEqual(p.stderr.read(), b"")
+                with self.render_to_pipe(ignored) as p:
+                    p.stdout.read(1000)
+                    p.stdout.close()
+                    self.assertEqual(p.wait(), status)
+                    self.assertEqual(p.stderr.read(), b"")
 
     def test_ctrl_z_and_fg_under_a_wrapper_script(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -801,17 +810,27 @@ class Signals(unittest.TestCase):
             def state():
                 with open("/proc/%d/stat" % xmplay_pid) as f:
                     return f.read().rsplit(")", 1)[1].split()[0]
-            for round in range(3):
-                t.key(b"\x1a")
+            # Ctrl-Z, then the order a busy machine may give it: the shell
+            # takes the terminal back (the wrapper is stopped) before xmplay
+            # handles its SIGTSTP.
+            for round in ("ctrl-z", "late"):
+                if round == "ctrl-z":
+                    t.key(b"\x1a")
+                else:
+                    os.kill(wrapper_pid, signal.SIGSTOP)
+                    end = time.monotonic() + 5
+                    while b"Stopped" not in t.output and time.monotonic() < end:
+                        t.pump(0.02)
+                    os.kill(xmplay_pid, signal.SIGTSTP)
                 end = time.monotonic() + 5
                 while (state() != "T" or b"Stopped" not in t.output) and time.monotonic() < end:
                     t.pump(0.02)
-                self.assertEqual(state(), "T", "stopped by Ctrl-Z, round %d" % round)
+                self.assertEqual(state(), "T", "stopped, %s" % round)
                 t.output = b""
                 t.key(b"fg\n")
                 t.wait_for(r"order 00/04  row \d\d")
                 t.pump(0.3)
-                self.assertNotEqual(state(), "T", "running after fg, round %d" % round)
+                self.assertNotEqual(state(), "T", "running after fg, %s" % round)
             t.key(b" ")
             t.wait_for(r"paused")  # keys are read, not echoed
             t.key(b"q")
@@ -825,7 +844,7 @@ class StatusLine(unittest.TestCase):
         t = Terminal(song("long.xm"), columns=40)
         t.wait_for(r"^order 00/04  row \d\d  0:0\d / 0:30$")
         t.key(b" ")
-        t.wait_for(r"^0:0\d / 0:30  paused$")
+        t.wait_for(r"^0:0\d / 0:30  paused  \"long\"$")
         t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
 
