@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "player/sequencer/channel.h"
 #include "player/voice/mix_run.h"
 
 namespace xm {
@@ -208,7 +209,15 @@ namespace xm {
 void skip_voices(Module& m, uint32_t num_frames) {
   Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
   for (Voice* v = m.voices; v != end; ++v) {
-    if (v->sample) mix_voice(*v, nullptr, num_frames, nullptr);
+    if (!v->sample) continue;
+    // A voice its channel has handed a note away from is heard only while it
+    // fades out. Once silent it stays so, and the next hand-over overwrites
+    // all of it, so where it stands can never be heard: it stays put.
+    const bool handed_away = m.channels[(v - m.voices) / 2].voice != v;
+    if (handed_away && v->ramp_frames == 0 && v->gain_left == 0 && v->gain_right == 0 && v->target_left == 0 &&
+        v->target_right == 0)
+      continue;
+    mix_voice(*v, nullptr, num_frames, nullptr);
   }
 }
 

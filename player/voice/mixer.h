@@ -22,7 +22,8 @@ void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t n
 
 // Moves every voice on by num_frames frames exactly as mix_voices would,
 // without mixing: what a seek runs through unheard. Voices inside a loop
-// move in one step, however many times they go round it.
+// move in one step, however many times they go round it; a silent voice
+// that a hand-over has left behind, which nothing can bring back, stays.
 void skip_voices(Module& m, uint32_t num_frames);
 
 }  // namespace xm

@@ -355,6 +355,11 @@ class Info(unittest.TestCase):
                       % ENDLESS_PASS, r.stdout.decode())
         r = run("--info", "--start-order", "1", song("tune.xm"))
         self.assertIn("duration:     0:00.960 (46080 frames at 48 kHz)", r.stdout.decode())
+        # From order 1 the song jumps back to 0 and closes its pass on coming to 1 again.
+        r = run("--info", "--start-order", "1", song("endless.xm"))
+        self.assertIn("duration:     0:00.960 (%d frames at 48 kHz)\n"
+                      "ending:       comes back to order 1, row 0 (the duration is one pass up to there)\n"
+                      % ENDLESS_PASS, r.stdout.decode())
 
 
     def test_a_blank_or_empty_title(self):
