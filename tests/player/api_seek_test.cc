@@ -93,6 +93,14 @@ TEST_F(PlayerApiTest, AFarSeekPlaysSilenceUntilTheSongIsThereNeverAnEarlierBlock
   }
   xm::offline_close(*p);
 
+  // The device may have taken silence before the song began: line the two up
+  // at their first sound.
+  auto first_sound = [](const std::vector<int16_t>& v) {
+    return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin()) & ~size_t{1};
+  };
+  size_t lead = first_sound(heard), song_lead = first_sound(from_start.samples);
+  ASSERT_GE(lead, song_lead) << "sound before the song";
+  heard.erase(heard.begin(), heard.begin() + static_cast<ptrdiff_t>(lead - song_lead));
   // Whole blocks: the song from its start, then silence, then the song from
   // the target to the end of the capture.
   constexpr size_t BLOCK = 2 * xm::BLOCK_FRAMES;

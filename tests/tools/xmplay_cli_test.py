@@ -531,7 +531,9 @@ class HostileFiles(unittest.TestCase):
         for bpm in (256, 4000, 65535):
             path = self.write("%d.xm" % bpm, bpm_module(bpm))
             r = run("--render", "-", "--raw", "--seconds", "3", path)
-            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            # The render says what the load made up, as --info and play do.
+            self.assertEqual((r.returncode, r.stderr.decode()),
+                             (0, "xmplay: %s: warning: BPM %d in the header is above 255; played at 255\n" % (path, bpm)))
             self.assertEqual(r.stdout, fastest.stdout, "BPM %d sounds as 255" % bpm)
             info = run("--info", path).stdout.decode()
             self.assertIn("bpm:          255\n", info)
