@@ -99,7 +99,9 @@ TEST_F(PlayerApiTest, VolumeStepsChooseTheMasterVolumeWhichCarriesOver) {
 TEST_F(PlayerApiTest, JumpTakesItsOrderAndGoesToZeroBeyondTheSong) {
   SongShape shape;
   shape.order_count = 4;
-  shape.rows = 64;  // 64 rows of 3 ticks: almost 4 s per order
+  shape.rows = 4;
+  shape.tempo = 31;  // rows of 31 ticks at 32 BPM: 2.4 s each, so that row 0 of an order is still
+  shape.bpm = 32;    // heard when a busy machine lets this thread look only now and then
   std::vector<uint8_t> song = tone_song(shape);
   ASSERT_NE(play(song), nullptr) << player_last_error();
   static const struct {
@@ -113,11 +115,11 @@ TEST_F(PlayerApiTest, JumpTakesItsOrderAndGoesToZeroBeyondTheSong) {
   };
   for (const auto& c : cases) {
     player_jump_to_order(c.position);
-    EXPECT_TRUE(wait_until([&] { return player_row_order() >> 16 == c.order; }, 3000))
-        << "position " << c.position << " heard as order " << (player_row_order() >> 16);
-    // Each jump lands on row 0 of its order; within the few blocks the wait
-    // takes, the song is still near the start of that order.
-    EXPECT_LT(player_row_order() & 0xFFFF, 8u) << "position " << c.position;
+    // Order and row come from one read, the first that shows the new order: each jump lands on row 0.
+    uint32_t heard = 0;
+    EXPECT_TRUE(wait_until([&] { return (heard = player_row_order()) >> 16 == c.order; }, 20000))
+        << "position " << c.position << " heard as order " << (heard >> 16);
+    EXPECT_EQ(heard & 0xFFFF, 0u) << "position " << c.position;
   }
 }
 
