@@ -1,4 +1,5 @@
-// player_pause, player_resume, player_set_volume, player_jump_to_order and player_seek_ms: one atomic store each.
+// player_pause, player_resume, player_set_volume, player_jump_to_order, player_seek_ms and the
+// channel mute: one atomic store each.
 #include "player/api/player_instance.h"
 #include "player/api/volume_table.h"
 #include "xmplayer.h"
@@ -28,4 +29,12 @@ extern "C" void player_seek_ms(uint32_t position_ms) {
   // The streaming thread takes the position whole before its next block.
   if (position_ms == xm::NO_SEEK_REQUEST) --position_ms;
   xm::player_instance().player.seek_request.store(position_ms, std::memory_order_release);
+}
+
+extern "C" void player_set_muted_channels(uint64_t channel_mask) {
+  xm::player_instance().player.muted_channels.store(channel_mask, std::memory_order_relaxed);
+}
+
+extern "C" uint64_t player_muted_channels(void) {
+  return xm::player_instance().player.muted_channels.load(std::memory_order_relaxed);
 }

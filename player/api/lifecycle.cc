@@ -1,4 +1,6 @@
-// player_play, player_stop, player_last_error and player_last_warning: building and taking down a song.
+// player_play, player_stop, player_set_rate, player_last_error and player_last_warning: building and
+// taking down a song.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -23,6 +25,9 @@ std::mutex lifecycle;
 
 // Read by the loader only while a song loads.
 constinit SongSource song_source{};
+
+// Set by player_set_rate from any thread, taken by the next player_play.
+std::atomic<uint32_t> chosen_rate{OUTPUT_RATE};
 
 char last_error[LOAD_ERROR_TEXT_BYTES];
 char last_warning[LOAD_ERROR_TEXT_BYTES];
@@ -51,6 +56,7 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   uint32_t unset = 0;
   p.master_volume.compare_exchange_strong(unset, UNITY_VOLUME, std::memory_order_relaxed);
 
+  const uint32_t rate = chosen_rate.load(std::memory_order_relaxed);
   p.song_heap = platform::heap_create();
   if (p.song_heap == nullptr) {
     set_last_error("cannot create the song's memory");
@@ -65,6 +71,8 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   }
   std::snprintf(last_warning, sizeof last_warning, "%s", why.warning);
   playback_publish_title(pb);
+  set_output_rate(p.module, rate);
+  p.frames_per_second.store(rate, std::memory_order_relaxed);
 
   reset_output(p);
   p.end_frame = end_frame;
@@ -80,7 +88,7 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   // Opened last: a device may play silence from its opening on (SDL's does),
   // which should not stand before the song. One that did not open shows
   // when it cannot start.
-  bool device_open = platform::wave_out_open(pb.device, OUTPUT_FORMAT);
+  bool device_open = platform::wave_out_open(pb.device, output_format(rate));
   if (!threaded) platform::wave_out_set_listener(pb.device, stream_pump, &pb);
   auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);
   if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
@@ -120,6 +128,12 @@ extern "C" void* player_play_to(const void* source, uint32_t size, uint32_t flag
 extern "C" void player_stop(void) {
   std::lock_guard<std::mutex> hold(xm::lifecycle);
   xm::stop_locked(xm::player_instance());
+}
+
+extern "C" int player_set_rate(uint32_t frames_per_second) {
+  if (frames_per_second < xm::MIN_OUTPUT_RATE || frames_per_second > xm::MAX_OUTPUT_RATE) return 0;
+  xm::chosen_rate.store(frames_per_second, std::memory_order_relaxed);
+  return 1;
 }
 
 extern "C" const char* player_last_error(void) { return xm::last_error; }

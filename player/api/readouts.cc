@@ -43,7 +43,7 @@ extern "C" void player_position(PlayerPosition* position) {
   const xm::Readout& heard = heard_readout();
   uint32_t row_order = heard.row_order.load(std::memory_order_relaxed);
   position->frames = heard.frame.load(std::memory_order_relaxed);
-  position->ms = position->frames * 1000 / xm::OUTPUT_RATE;
+  position->ms = position->frames * 1000 / pb.player.frames_per_second.load(std::memory_order_relaxed);
   position->order = row_order >> 16;
   position->row = row_order & 0xFFFFu;
   position->playing = 1;

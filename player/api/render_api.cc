@@ -15,6 +15,7 @@ struct PlayerRender {
   xm::OutputBlock block;  // a block of which the caller has taken only part
   uint32_t block_frames;  // frames of block holding samples
   uint32_t block_used;    // of those, frames already handed out
+  bool started;           // frames have been rendered: the output rate is fixed
   bool length_known;      // length holds the song's one-pass length
   xm::PassLength length;  // its pass end steers a render opened with FLAG_ONE_PASS
   char warning[xm::LOAD_ERROR_TEXT_BYTES];
@@ -93,14 +94,41 @@ extern "C" void player_render_set_volume(PlayerRender* render, uint32_t step) {
   render->player.master_volume.store(xm::VOLUME_TABLE[step], std::memory_order_relaxed);
 }
 
+extern "C" void player_render_set_muted_channels(PlayerRender* render, uint64_t channel_mask) {
+  if (!render) return;
+  render->player.muted_channels.store(channel_mask, std::memory_order_relaxed);
+}
+
+extern "C" uint64_t player_render_muted_channels(const PlayerRender* render) {
+  return render ? render->player.muted_channels.load(std::memory_order_relaxed) : 0;
+}
+
 extern "C" void player_render_jump_to_order(PlayerRender* render, uint32_t position) {
   if (!render) return;
   song_length(*render);
   render->player.module.jump_request.store(position & 0xFFFFu, std::memory_order_relaxed);
 }
 
+extern "C" int player_render_set_rate(PlayerRender* render, uint32_t frames_per_second) {
+  if (!render || render->started) return 0;
+  if (frames_per_second < xm::MIN_OUTPUT_RATE || frames_per_second > xm::MAX_OUTPUT_RATE) return 0;
+  xm::set_output_rate(render->player.module, frames_per_second);
+  if (render->length_known) {
+    // Measured again in frames of the new rate; the pass ends at the same row, so a
+    // pass_end pointing into length stays right.
+    render->length_known = false;
+    song_length(*render);
+  }
+  return 1;
+}
+
+extern "C" uint32_t player_render_rate(const PlayerRender* render) {
+  return render ? render->player.module.output_rate : 0;
+}
+
 extern "C" uint32_t player_render_frames(PlayerRender* render, int16_t* frames, uint32_t frame_count) {
   if (!render || !frames) return 0;
+  if (frame_count > 0) render->started = true;
   uint32_t done = 0;
   while (done < frame_count) {
     if (render->block_used == render->block_frames) {
@@ -194,7 +222,7 @@ extern "C" void player_render_position(const PlayerRender* render, PlayerPositio
       }
     }
   }
-  position->ms = position->frames * 1000 / xm::OUTPUT_RATE;
+  position->ms = position->frames * 1000 / render->player.module.output_rate;
   position->playing = 1;
 }
 
@@ -206,7 +234,7 @@ extern "C" void player_render_seek_frames(PlayerRender* render, uint64_t frames)
 }
 
 extern "C" void player_render_seek_ms(PlayerRender* render, uint32_t position_ms) {
-  player_render_seek_frames(render, uint64_t{position_ms} * (xm::OUTPUT_RATE / 1000));
+  player_render_seek_frames(render, uint64_t{position_ms} * render->player.module.output_rate / 1000);
 }
 
 extern "C" int player_render_measure_pass(PlayerRender* render, PlayerSongLength* length) {

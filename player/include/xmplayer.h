@@ -13,9 +13,10 @@
  *  - Latency: about 320 ms of audio is always rendered ahead, so pause,
  *    resume, volume and jump are heard after at most that long, and the
  *    read-outs describe the audio being heard, not the newest rendered.
- *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second, 16-bit stereo.
- *    A block is XMPLAYER_BLOCK_FRAMES (1,024) frames; levels are the mean
- *    absolute sample value of a block, 0..32767.
+ *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second unless
+ *    player_set_rate chose another, 16-bit stereo. A block is
+ *    XMPLAYER_BLOCK_FRAMES (1,024) frames; levels are the mean absolute
+ *    sample value of a block, 0..32767.
  *  - Text: the title holds at most 20 characters, each 32..127.
  *
  * Building and running against an installed copy
@@ -56,6 +57,12 @@ enum {
   XMPLAYER_BLOCK_FRAMES = 1024
 };
 
+/* The output rates player_set_rate and player_render_set_rate accept. */
+enum {
+  XMPLAYER_MIN_RATE = 8000,
+  XMPLAYER_MAX_RATE = 192000
+};
+
 /* The third argument of player_play: one source kind, plus options. */
 enum {
   SRC_RESOURCE = 0,      /* neither source bit: a resource of the executable */
@@ -86,6 +93,15 @@ enum {
  * with what is missing silent (player_last_warning). */
 void* player_play(const void* source, uint32_t size, uint32_t flags);
 
+/* The output rate, frames per second (XMPLAYER_MIN_RATE..XMPLAYER_MAX_RATE),
+ * at which the next player_play opens the audio device and plays its song;
+ * kept from song to song, 48,000 until set. The song is played at that rate,
+ * not resampled (see player_render_set_rate). A device that cannot play at
+ * the rate makes player_play fail. Returns 1 when taken, 0 for a rate out of
+ * range (the rate stays as it was). May be called from any thread; a song
+ * already playing keeps its rate. */
+int player_set_rate(uint32_t frames_per_second);
+
 /* Stops the song and releases everything it held; the read-outs return 0
  * and the title is empty afterwards. Harmless when nothing plays. */
 void player_stop(void);
@@ -99,13 +115,24 @@ void player_resume(void);
  * is silence. Kept from song to song. */
 void player_set_volume(uint32_t step);
 
+/* Channel mute: bit k of channel_mask silences channel k + 1 (channels
+ * count from 1, as trackers show them; bits beyond the song's channels are
+ * kept but do nothing). A muted channel plays on in silence: its notes,
+ * effects and the song's tempo, global volume and jumps all go on, only its
+ * sound is gone, faded out (and back in on unmuting) over 128 frames. Solo
+ * is the mask of all other channels. Kept from song to song, 0 until set;
+ * heard after the ~320 ms rendered ahead. */
+void player_set_muted_channels(uint64_t channel_mask);
+uint64_t player_muted_channels(void);
+
 /* Continues at row 0 of order position `position` (its low 16 bits) once
  * the current row has played; a position beyond the song goes to order 0. */
 void player_jump_to_order(uint32_t position);
 
 /* Continues at `position_ms` milliseconds from the song's start (1 ms per
- * 48 frames), exactly as if the song had played there from its start: the
- * song restarts and runs unheard to that point on the player's own thread,
+ * rate / 1000 frames, 48 at 48 kHz), exactly as if the song had played
+ * there from its start: the song restarts and runs unheard to that point on
+ * the player's own thread,
  * moving its voices on without mixing them (10 hours of a plain song take
  * well under a second). The ~320 ms rendered ahead plays out, then silence
  * until the position is reached, then the song from there. A newer seek
@@ -132,7 +159,7 @@ typedef struct PlayerPosition {
    * order at row 0, or leaves it counting on if that pass never does; loops
    * count on, as the frames of a looping render do. */
   uint64_t frames;
-  uint64_t ms;     /* frames in milliseconds (48 frames each), rounded down */
+  uint64_t ms;     /* frames in milliseconds (rate / 1000 frames each), rounded down */
   uint32_t order;  /* the order position and row there */
   uint32_t row;
   uint32_t playing; /* 1 while a song is loaded and not yet heard to its end
@@ -149,7 +176,8 @@ void player_position(PlayerPosition* position);
 uint32_t player_levels(void);
 /* Row in the low 16 bits, order position in the high 16 bits. */
 uint32_t player_row_order(void);
-/* Milliseconds of song rendered (1 ms per 48 frames, counted per tick run).
+/* Milliseconds of song rendered (1 ms per rate / 1000 frames, counted per
+ * tick run).
  * The count drops the fraction of a millisecond of every run between two
  * ticks or block ends, so it runs slow (331 for 341.3 ms of song at 125 BPM,
  * and more at a higher BPM); it also counts the ~320 ms rendered ahead. For

@@ -9,8 +9,10 @@
  *  - A PlayerRender holds one loaded song. Any number may exist at once, also
  *    beside a song playing through xmplayer.h; each is used by one thread at
  *    a time.
- *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second; a frame is two
- *    signed 16-bit samples, left then right.
+ *  - Output: XMPLAYER_OUTPUT_RATE (48,000) frames per second unless
+ *    player_render_set_rate chose another; a frame is two signed 16-bit
+ *    samples, left then right. Every count of frames a render gives (length,
+ *    measure) is in frames of its own rate.
  *  - Failures show in results only; player_render_open can say why. A NULL
  *    render is harmless everywhere: nothing happens and counts are 0. So is
  *    a NULL pointer for a result (info, length, frames): nothing is written
@@ -132,6 +134,26 @@ void player_render_info(const PlayerRender* render, PlayerSongInfo* info);
 
 /* As player_set_volume, for this render only; a new render is at step 25. */
 void player_render_set_volume(PlayerRender* render, uint32_t step);
+
+/* As player_set_muted_channels, for this render only, from its next frame
+ * on; a new render mutes nothing. A channel muted from the first frame adds
+ * exactly nothing: the render equals that of the song with the channel's
+ * notes removed and its effects kept. */
+void player_render_set_muted_channels(PlayerRender* render, uint64_t channel_mask);
+uint64_t player_render_muted_channels(const PlayerRender* render);
+
+/* Renders at frames_per_second, XMPLAYER_MIN_RATE (8,000) to
+ * XMPLAYER_MAX_RATE (192,000), instead of 48,000. The song is played at that
+ * rate, not resampled: a tick lasts rate x 2.5 / BPM frames (rounded down, as
+ * 120000 / BPM is at 48 kHz) and every note is stepped through its sample at
+ * its own pitch for that rate, so the song keeps its pitch and, to within a
+ * frame per tick, its length. Only before the first frame is rendered: returns
+ * 1 when the rate is taken, 0 (nothing changes) for a rate out of range, a
+ * render that has rendered frames, or NULL. */
+int player_render_set_rate(PlayerRender* render, uint32_t frames_per_second);
+
+/* The render's output rate in frames per second; 0 for NULL. */
+uint32_t player_render_rate(const PlayerRender* render);
 
 /* As player_jump_to_order: row 0 of order position `position` once the
  * current row has played; before the first frame, the song starts there. */

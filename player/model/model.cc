@@ -12,10 +12,18 @@ void module_clear(Module& m) {
   m.empty_sample = Sample{};
   std::memset(m.empty_sample_data, 0, sizeof m.empty_sample_data);
   m.empty_sample.data = m.empty_sample_data;
+  m.output_rate = XMPLAYER_OUTPUT_RATE;
 }
 
 void set_bpm(Module& m, uint32_t bpm) {
-  m.samples_per_tick = bpm == 0 ? TICK_FRAMES_AT_ONE_BPM : TICK_FRAMES_AT_ONE_BPM / bpm;
+  // rate * 2.5 / bpm in one division, so that 48 kHz gives 120000 / bpm exactly.
+  const uint64_t twice_at_one_bpm = uint64_t{m.output_rate} * 5;
+  m.samples_per_tick = static_cast<uint32_t>(twice_at_one_bpm / (2 * uint64_t{bpm == 0 ? 1 : bpm}));
+}
+
+void set_output_rate(Module& m, uint32_t frames_per_second) {
+  m.output_rate = frames_per_second;
+  set_bpm(m, m.default_bpm);
 }
 
 }  // namespace xm

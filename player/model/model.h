@@ -134,7 +134,8 @@ struct Module {
   // Set at the row start that takes a jump requested from outside, for the
   // song's position to follow it; cleared by whoever follows it.
   bool jump_taken;
-  uint32_t samples_per_tick;  // 120000 / BPM, 120000 for BPM 0
+  uint32_t samples_per_tick;  // output_rate * 2.5 / BPM (120000 / BPM at 48 kHz); BPM 0 counts as 1
+  uint32_t output_rate;       // output frames per second; ticks and pitch steps follow it
   // From here to order_table: the XM header bytes at offsets 64..335.
   uint16_t song_length;       // 1..256
   uint16_t restart_position;  // as read
@@ -176,11 +177,20 @@ inline Sample* sample_for_note(Module& m, const Instrument& in, int note) {
   return &m.empty_sample;
 }
 
-// A tick lasts 2.5 s / BPM.
+// The output rates a song can be played at, in frames per second.
+constexpr uint32_t MIN_OUTPUT_RATE = XMPLAYER_MIN_RATE;
+constexpr uint32_t MAX_OUTPUT_RATE = XMPLAYER_MAX_RATE;
+
+// A tick lasts 2.5 s / BPM: at 48 kHz, this many frames at 1 BPM.
 constexpr uint32_t TICK_FRAMES_AT_ONE_BPM = XMPLAYER_OUTPUT_RATE * 5 / 2;  // 120000
 // The fastest tempo the tempo effect (Fxx) can set; a module's header is held to it too.
 constexpr uint32_t MAX_BPM = 255;
-// frames per tick for a tempo; 0 means TICK_FRAMES_AT_ONE_BPM
+// Frames per tick for a tempo at the song's output rate; BPM 0 counts as 1.
 void set_bpm(Module& m, uint32_t bpm);
+
+// Plays the song at `frames_per_second` (MIN_OUTPUT_RATE..MAX_OUTPUT_RATE)
+// from its start: for a song that has not run its first tick yet, as after a
+// load or a restart.
+void set_output_rate(Module& m, uint32_t frames_per_second);
 
 }  // namespace xm

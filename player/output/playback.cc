@@ -23,7 +23,7 @@ bool playback_seek_step(Playback& pb) {
   Player& p = pb.player;
   uint32_t seek = p.seek_request.exchange(NO_SEEK_REQUEST, std::memory_order_acquire);
   // A song that has ended is being heard out; a seek no longer brings it back.
-  if (seek != NO_SEEK_REQUEST && !pb.song_over) seek_begin(p, uint64_t{seek} * (OUTPUT_RATE / 1000));
+  if (seek != NO_SEEK_REQUEST && !pb.song_over) seek_begin(p, uint64_t{seek} * p.module.output_rate / 1000);
   if (!p.seeking) return false;
   return !seek_continue(p, SEEK_SLICE_FRAMES);
 }

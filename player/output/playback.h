@@ -23,9 +23,10 @@ constexpr uint32_t FRAME_BYTES = sizeof(OutputBlock) / BLOCK_FRAMES;  // 16-bit 
 constexpr uint32_t BLOCK_BYTES = BLOCK_FRAMES * FRAME_BYTES;
 constexpr uint32_t DEVICE_BUFFER_BYTES = BLOCK_COUNT * BLOCK_BYTES;
 
-// The device format: 48 kHz, 16-bit stereo PCM.
-constexpr platform::WaveFormat OUTPUT_FORMAT = {platform::WAVE_FORMAT_PCM, 2, OUTPUT_RATE,
-                                                OUTPUT_RATE * FRAME_BYTES, FRAME_BYTES, 16, 0};
+// The device format: 16-bit stereo PCM at the song's rate (48 kHz unless the caller chose another).
+constexpr platform::WaveFormat output_format(uint32_t frames_per_second) {
+  return {platform::WAVE_FORMAT_PCM, 2, frames_per_second, frames_per_second * FRAME_BYTES, FRAME_BYTES, 16, 0};
+}
 
 constexpr size_t TITLE_WORDS = SONG_TITLE_BYTES / 4;
 

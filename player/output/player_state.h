@@ -80,6 +80,8 @@ struct Player {
   // Controls, written from any thread.
   std::atomic<uint8_t> paused;
   std::atomic<uint32_t> master_volume;  // 1..32768, 32768 = unity
+  std::atomic<uint64_t> muted_channels;  // bit k: channel k + 1 plays in silence; taken per block
+  std::atomic<uint32_t> frames_per_second;  // the song's output rate, for read-outs from any thread
   uint8_t no_loop;
   std::atomic<uint32_t> exit_flag;
   // Set by player_seek_ms: a position in ms, taken whole by the thread that

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "player/sequencer/sequencer.h"
+#include "player/voice/channel_update.h"
 
 namespace xm {
 
@@ -38,11 +39,11 @@ void mark_row(Player& p, uint32_t offset) {
 
 // The elapsed time render_block counts for a run of `run` frames that starts
 // `block_offset` frames into a block: truncated per piece between block ends.
-uint32_t elapsed_of_run(uint32_t run, uint32_t block_offset) {
+uint32_t elapsed_of_run(uint32_t run, uint32_t block_offset, uint32_t output_rate) {
   uint32_t ms = 0;
   while (run > 0) {
     uint32_t piece = std::min(run, BLOCK_FRAMES - block_offset);
-    ms += piece * 20 / 960;
+    ms += piece * 1000 / output_rate;
     run -= piece;
     block_offset = 0;
   }
@@ -57,6 +58,8 @@ uint32_t elapsed_of_run(uint32_t run, uint32_t block_offset) {
 // only when the song ended, which is then marked.
 uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset = 0) {
   Module& m = p.module;
+  const uint64_t muted = p.muted_channels.load(std::memory_order_relaxed);
+  for (uint32_t c = 0; c < m.channel_count; ++c) channel_set_muted(m.channels[c], (muted >> c) & 1);
   if (mix) {
     std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
     p.row_mark_count = 0;
@@ -90,10 +93,10 @@ uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset 
     if (p.end_frame - p.song_frame < run) run = static_cast<uint32_t>(p.end_frame - p.song_frame);
     if (mix) {
       mix_voices(m, p.mix_accumulator, frames - frames_left, run);
-      elapsed += run * 20 / 960;  // truncated per run, so the count runs slow
+      elapsed += run * 1000 / m.output_rate;  // truncated per run, so the count runs slow
     } else {
       skip_voices(m, run);
-      elapsed += elapsed_of_run(run, (block_offset + frames - frames_left) % BLOCK_FRAMES);
+      elapsed += elapsed_of_run(run, (block_offset + frames - frames_left) % BLOCK_FRAMES, m.output_rate);
     }
     p.song_frame += run;
     n -= run;

@@ -16,6 +16,7 @@ struct Channel {
   uint8_t note_index;        // 0..95, note last read
   uint8_t update_flags;      // UPD_* for this tick
   uint8_t instrument_index;  // 0..127
+  uint8_t muted;             // 1: plays on in silence (the player's mute, taken per block)
   Voice* voice;              // the voice of the pair the channel plays on
   int32_t period;
   int32_t volume;

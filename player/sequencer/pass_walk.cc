@@ -143,6 +143,7 @@ class Walk {
     w_.restart_position = song.restart_position;
     w_.instrument_count = song.instrument_count;
     w_.flags = song.flags;
+    w_.output_rate = song.output_rate;  // tempo changes count frames at the song's rate
     std::memcpy(w_.order_table, song.order_table, sizeof w_.order_table);
   }
 

@@ -78,7 +78,7 @@ void update_panning(const Channel& ch, Voice& v) {
 
 void update_pitch(const Module& m, const Channel& ch, Voice& v) {
   const bool linear = m.flags & FLAG_LINEAR_TABLE;
-  const Step step = frequency_step(pitch_frequency(ch.period, ch.pitch_delta, linear));
+  const Step step = frequency_step(pitch_frequency(ch.period, ch.pitch_delta, linear), m.output_rate);
   v.step_int = step.step_int;
   v.step_frac = step.step_frac;
 }
@@ -92,6 +92,18 @@ void channel_update(Module& m, Channel& ch, const Sample& s, const Instrument& i
   if (ch.update_flags & UPD_VOLUME) update_volume(m, ch, v);
   if (ch.update_flags & UPD_PANNING) update_panning(ch, v);
   update_pitch(m, ch, v);
+  if (ch.muted) v.target_left = v.target_right = 0;
+}
+
+void channel_set_muted(Channel& ch, bool muted) {
+  if (ch.muted == muted) return;
+  ch.muted = muted ? 1 : 0;
+  Voice& v = *ch.voice;
+  if (muted) {
+    v.target_left = v.target_right = 0;
+  } else {
+    set_targets(v);
+  }
 }
 
 }  // namespace xm

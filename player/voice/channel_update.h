@@ -15,5 +15,9 @@ int32_t envelope_slope(const EnvelopePoint& from, const EnvelopePoint& to);
 void envelope_step(Channel& ch, const Instrument& in, EnvelopeKind which);
 void fade_step(Channel& ch, const Instrument& in);
 void channel_update(Module& m, Channel& ch, const Sample& s, const Instrument& in);
+// Mutes or unmutes a channel at once: its voice's gains ramp to 0, or back
+// to what its volume and panning give. Everything else of the channel,
+// effects on the whole song included, goes on as before.
+void channel_set_muted(Channel& ch, bool muted);
 
 }  // namespace xm

@@ -68,9 +68,9 @@ uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear) {
   return static_cast<uint32_t>(std::nearbyint(LINEAR_BASE_HZ * power_of_two(x)));
 }
 
-Step frequency_step(uint32_t hertz) {
-  uint64_t rest = hertz % OUTPUT_RATE;
-  return Step{hertz / OUTPUT_RATE, static_cast<uint32_t>((rest << 32) / OUTPUT_RATE)};
+Step frequency_step(uint32_t hertz, uint32_t output_rate) {
+  uint64_t rest = hertz % output_rate;
+  return Step{hertz / output_rate, static_cast<uint32_t>((rest << 32) / output_rate)};
 }
 
 }  // namespace xm

@@ -9,7 +9,7 @@
 
 namespace xm {
 
-// Output frames per second: a step is the sample's hertz over this.
+// The default output rate, frames per second; a song plays at its Module's output_rate.
 constexpr uint32_t OUTPUT_RATE = XMPLAYER_OUTPUT_RATE;
 
 struct Step {
@@ -25,7 +25,7 @@ int32_t note_to_period(int32_t n, const Sample& s, bool linear);
 int32_t semitone_delta(uint8_t stored_note, int32_t x, const Sample& s, bool linear);
 // Playback frequency in hertz of a period with a pitch offset.
 uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear);
-// Sample frames per 48 kHz output frame, in 32.32.
-Step frequency_step(uint32_t hertz);
+// Sample frames per output frame at output_rate frames per second, in 32.32.
+Step frequency_step(uint32_t hertz, uint32_t output_rate);
 
 }  // namespace xm

@@ -8,16 +8,23 @@ TEST_F(PlayerApiTest, DeviceHearsTheWholeSongThenThePlayerStopsItself) {
   static const struct {
     const char* name;
     SongShape shape;
+    uint32_t rate;
+    uint64_t muted_channels;
   } cases[] = {
       // 4 rows of 3 ticks of 960 frames: 11.25 blocks, within the pre-render.
-      {"ends during the pre-render", {"Short", 1, 4, 3, 125}},
+      {"ends during the pre-render", {"Short", 1, 4, 3, 125}, 48000, 0},
       // 2 orders of 12 rows: 67.5 blocks, ending on the streaming thread.
-      {"ends while streaming", {"Longer", 2, 12, 3, 125}},
+      {"ends while streaming", {"Longer", 2, 12, 3, 125}, 48000, 0},
+      // The device opened at the rate; the muted channel silent from the start.
+      {"at 22,050 Hz, channel 1 muted", {"Rate", 2, 12, 3, 125}, 22050, 0b01},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> song = tone_song(c.shape);
-    OfflineSong reference = render_offline(song, FLAG_NO_LOOP, 32768, 1000);
+    OfflineSong reference = render_offline(song, FLAG_NO_LOOP, 32768, 1000, c.rate, c.muted_channels);
     player_set_volume(25);
+    ASSERT_EQ(player_set_rate(c.rate), 1) << c.name;
+    player_set_muted_channels(c.muted_channels);
+    EXPECT_EQ(player_muted_channels(), c.muted_channels) << c.name;
     ASSERT_NE(play(song, FLAG_NO_LOOP), nullptr) << c.name << ": " << player_last_error();
     ASSERT_TRUE(wait_until([] { return title().empty(); })) << c.name << ": never stopped";
     expect_idle(c.name);
@@ -48,6 +55,8 @@ TEST_F(PlayerApiTest, DeviceHearsTheWholeSongThenThePlayerStopsItself) {
       ASSERT_EQ(heard[i], 0) << c.name << ": after the end, at sample " << i;
     }
   }
+  player_set_rate(48000);
+  player_set_muted_channels(0);
 }
 
 }  // namespace

@@ -31,14 +31,17 @@ struct OfflineSong {
 };
 
 inline OfflineSong render_offline(const std::vector<uint8_t>& file, uint32_t flags,
-                                  uint32_t master_volume, size_t max_blocks) {
+                                  uint32_t master_volume, size_t max_blocks,
+                                  uint32_t rate = xm::OUTPUT_RATE, uint64_t muted_channels = 0) {
   OfflineSong out;
   auto p = std::make_unique<xm::Player>();
   p->master_volume.store(master_volume);
+  p->muted_channels.store(muted_channels);
   if (!xm::offline_open(*p, file.data(), static_cast<uint32_t>(file.size()), flags | SRC_MEMORY)) {
     ADD_FAILURE() << "offline load failed";
     return out;
   }
+  xm::set_output_rate(p->module, rate);
   for (size_t b = 0; b < max_blocks; ++b) {
     uint32_t index = p->next_block;
     int16_t frames[xm::BLOCK_FRAMES][2];

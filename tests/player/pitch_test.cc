@@ -90,15 +90,19 @@ TEST(PitchTest, Frequencies) {
 TEST(PitchTest, Steps) {
   static const struct {
     uint32_t hertz;
+    uint32_t output_rate;
     uint32_t step_int;
     uint32_t step_frac;
   } cases[] = {
-      {8363, 0, 748308572}, {40, 0, 3579139},     {48000, 1, 0},
-      {0, 0, 0},            {14317456, 298, 1204022498}, {96001, 2, 89478},
+      {8363, 48000, 0, 748308572}, {40, 48000, 0, 3579139},     {48000, 48000, 1, 0},
+      {0, 48000, 0, 0},            {14317456, 48000, 298, 1204022498}, {96001, 48000, 2, 89478},
+      // Other output rates: the same hertz over the rate.
+      {22050, 44100, 0, 1u << 31}, {8363, 8000, 1, 194884141},  {8363, 192000, 0, 187077143},
+      {14317456, 8000, 1789, 2929167695u},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.hertz << " Hz");
-    const xm::Step s = xm::frequency_step(c.hertz);
+    SCOPED_TRACE(testing::Message() << c.hertz << " Hz at " << c.output_rate);
+    const xm::Step s = xm::frequency_step(c.hertz, c.output_rate);
     EXPECT_EQ(s.step_int, c.step_int);
     EXPECT_EQ(s.step_frac, c.step_frac);
   }

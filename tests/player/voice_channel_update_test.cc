@@ -168,7 +168,7 @@ TEST(ChannelUpdateTest, PitchStageRunsOnEveryCall) {
   ch.period = 4608 - 768 * 3;  // three octaves up: 66,904 Hz
   xm::channel_update(song.m, ch, song.m.empty_sample, Instrument{});
   EXPECT_EQ(song.voices[0].step_int, 1u);
-  EXPECT_EQ(song.voices[0].step_frac, xm::frequency_step(66904).step_frac);
+  EXPECT_EQ(song.voices[0].step_frac, xm::frequency_step(66904, xm::OUTPUT_RATE).step_frac);
 }
 
 class HandOverTest : public ::testing::Test {
