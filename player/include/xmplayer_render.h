@@ -186,7 +186,7 @@ void player_render_position(const PlayerRender* render, PlayerPosition* position
  * start with its first `frames` frames thrown away. The song runs there
  * unheard, without mixing. Pending jumps are kept; a position past the end
  * of a song that does not loop ends it. player_render_seek_ms takes
- * milliseconds (48 frames each). */
+ * milliseconds (rate / 1000 frames each). */
 void player_render_seek_frames(PlayerRender* render, uint64_t frames);
 void player_render_seek_ms(PlayerRender* render, uint32_t position_ms);
 
