@@ -67,6 +67,14 @@ class Usage(unittest.TestCase):
             (["--render", "o.wav", "--loop=abc", tune], "--loop needs a count"),
             (["--render", "o.wav", "--loop", "0", tune], "--loop needs a count"),
             (["--info", "--start-order", "2", tune], "--start-order 2 is beyond the song"),
+            (["--rate", "7999", tune], "--rate needs frames per second 8000..192000, not '7999'"),
+            (["--rate=192001", tune], "--rate needs frames per second 8000..192000, not '192001'"),
+            (["--rate", "44.1k", tune], "--rate needs frames per second"),
+            (["--render", "o.wav", "--seconds", "22000", "--rate", "96000", tune], "is too long (at most 11184)"),
+            (["--mute", "0", tune], "--mute needs channel numbers 1..64 separated by commas, not '0'"),
+            (["--mute", "1,,2", tune], "--mute needs channel numbers"),
+            (["--solo=65", tune], "--solo needs channel numbers"),
+            (["--info", "--mute", "1", tune], "--rate, --mute and --solo do not apply to --info"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -321,6 +329,24 @@ class Render(unittest.TestCase):
         self.assertEqual(r.stdout, bytes(TUNE_FIRST_PLAY * 4))
         r = run("--render", "-", "--raw", "--start-order", "1", song("tune.xm"))
         self.assertEqual(len(r.stdout), TUNE_LATER_PLAY * 4)
+
+    def test_rate_and_muted_channels(self):
+        # 96 ticks of 125 BPM: 882 frames each at 44.1 kHz, where 48 kHz has 960.
+        r = run("--render", "-", "--rate", "44100", song("tune.xm"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        fields = wav_fields(r.stdout)
+        self.assertEqual((fields["rate"], fields["byte_rate"], fields["data_size"]), (44100, 176400, 96 * 882 * 4))
+        self.assertEqual(len(r.stdout), 44 + 96 * 882 * 4)
+        r = run("--render", "-", "--raw", "--rate=96000", "--seconds", "1.5", song("tune.xm"))
+        self.assertEqual(len(r.stdout), 144000 * 4)
+
+        def raw(*args):
+            r = run("--render", "-", "--raw", *args, song("tune.xm"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return r.stdout
+        self.assertEqual(raw("--mute", "1,2,3,4"), bytes(TUNE_FIRST_PLAY * 4))
+        self.assertEqual(raw("--solo", "2"), raw("--mute", "4,1,3"))
+        self.assertNotIn(raw("--mute", "2"), (self.once[:TUNE_FIRST_PLAY * 4], raw("--solo", "2")))
 
     def test_demo_module_lasts_as_long_as_info_says(self):
         # The demo's module ends: its render is as long as --info says.
@@ -742,6 +768,20 @@ class Keys(unittest.TestCase):
             t.wait_for(r"paused")
         finally:
             os.close(slave)
+        t.key(b"q")
+        self.assertEqual(t.exit_status(), 0)
+
+    def test_number_keys_mute_channels(self):
+        t = Terminal("--mute", "3", song("long.xm"))
+        t.wait_for(r"vol 25  mute 3  L ")
+        t.key(b"2")
+        t.wait_for(r"vol 25  mute 2,3  L ")
+        t.key(b"4")
+        t.wait_for(r"vol 25  mute 2-4  L ")
+        t.key(b"1")
+        t.wait_for(r"vol 25  mute 1-4  L -+ R -+")
+        t.key(b"32410")
+        t.wait_for(r"vol 25  L #")
         t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
 

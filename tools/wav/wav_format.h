@@ -1,4 +1,4 @@
-// The files renders are written as: 16-bit stereo PCM at the player's rate behind the canonical
+// The files renders are written as: 16-bit stereo PCM at the render's rate behind the canonical
 // 44-byte WAV header, and the longest render such a header can state. Shared by xmplay and the web
 // player's "Save as WAV", which must write the same bytes.
 #pragma once
@@ -29,8 +29,10 @@ inline void put32(uint8_t*& at, uint32_t v) {
 }
 }  // namespace detail
 
-// The header of a file of `frames` frames (at most MAX_FRAMES), little-endian on every machine.
-inline void write_header(uint8_t (&header)[HEADER_BYTES], uint64_t frames) {
+// The header of a file of `frames` frames (at most MAX_FRAMES) at frames_per_second, little-endian on
+// every machine.
+inline void write_header(uint8_t (&header)[HEADER_BYTES], uint64_t frames,
+                         uint32_t frames_per_second = FRAMES_PER_SECOND) {
   using detail::put16;
   using detail::put32;
   const uint32_t data_bytes = static_cast<uint32_t>(frames * BYTES_PER_FRAME);
@@ -41,8 +43,8 @@ inline void write_header(uint8_t (&header)[HEADER_BYTES], uint64_t frames) {
   put32(at, 16);  // fmt chunk bytes
   put16(at, 1);   // PCM
   put16(at, 2);   // channels
-  put32(at, FRAMES_PER_SECOND);
-  put32(at, FRAMES_PER_SECOND * BYTES_PER_FRAME);
+  put32(at, frames_per_second);
+  put32(at, frames_per_second * BYTES_PER_FRAME);
   put16(at, BYTES_PER_FRAME);
   put16(at, 16);  // bits per sample
   std::memcpy(at, "data", 4), at += 4;

@@ -12,7 +12,7 @@
 namespace xmplay {
 
 // Raised whenever the table changes, so that a stale module is refused.
-constexpr uint32_t AUDIO_PLAYER_INTERFACE = 3;
+constexpr uint32_t AUDIO_PLAYER_INTERFACE = 4;
 
 extern "C" {
 struct AudioPlayer {
@@ -31,6 +31,8 @@ struct AudioPlayer {
   void (*seek_ms)(uint32_t position_ms);
   void* (*play_to)(const void* source, uint32_t size, uint32_t flags, uint64_t end_frame);
   void (*position)(PlayerPosition* position);
+  int (*set_rate)(uint32_t frames_per_second);
+  void (*set_muted_channels)(uint64_t channel_mask);
 };
 
 // The one symbol of the module.

@@ -24,6 +24,8 @@ inline AudioPlayer audio_player_calls(const char* (*device_error)()) {
       player_seek_ms,
       player_play_to,
       player_position,
+      player_set_rate,
+      player_set_muted_channels,
   };
 }
 

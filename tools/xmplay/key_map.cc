@@ -13,7 +13,10 @@ Key key_of_character(int c) {
     case 'n': case 'N': return Key::next_file;
     case 'p': case 'P': return Key::previous_file;
     case 'q': case 'Q': return Key::quit;
-    default: return Key::none;
+    case '0': return Key::channel_10;
+    default:
+      if (c >= '1' && c <= '9') return static_cast<Key>(static_cast<int>(Key::channel_1) + (c - '1'));
+      return Key::none;
   }
 }
 

@@ -67,6 +67,19 @@ void add_path(const std::string& path, std::vector<std::string>& paths) {
   paths.insert(paths.end(), found.begin(), found.end());
 }
 
+// "1,4,7": channel numbers 1..64; the mask of their bits, or nullopt.
+std::optional<uint64_t> parse_channels(std::string_view text) {
+  uint64_t mask = 0;
+  for (;;) {
+    size_t comma = text.find(',');
+    std::optional<uint32_t> n = parse_count(text.substr(0, comma), 64);
+    if (!n || *n == 0) return std::nullopt;
+    mask |= uint64_t{1} << (*n - 1);
+    if (comma == std::string_view::npos) return mask;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 }  // namespace
 
 const char* usage_text() {
@@ -82,9 +95,12 @@ const char* usage_text() {
          "  --loop           play: repeat the song until stopped\n"
          "  --loop N         N passes of the song\n"
          "  --seconds S      render: exactly S seconds, looping the song as needed\n"
-         "  --raw            render: headerless 48 kHz 16-bit stereo little-endian samples\n"
+         "  --raw            render: headerless 16-bit stereo little-endian samples\n"
+         "  --rate HZ        output rate 8000..192000 frames per second (default 48000)\n"
          "  --volume STEP    master volume 0..25 in steps of 2 dB (default 25, unity)\n"
          "  --start-order N  start at order position N (0 is the first)\n"
+         "  --mute 1,4       silence these channels (numbered from 1); their effects still act\n"
+         "  --solo 2,3       silence every other channel\n"
          "  -f, --force      render: replace an existing output file\n"
          "  --help           show this text\n"
          "  --version        show the version\n"
@@ -92,14 +108,16 @@ const char* usage_text() {
          "Keys while playing in a terminal: space pause/resume, + and - volume,\n"
          "left and right previous/next order, , and . (or Shift+Left and Shift+Right)\n"
          "10 s back/forward, n and p (or Shift+Up and Shift+Down) next/previous file,\n"
-         "q or Escape quit.\n"
+         "1 to 9 and 0 mute/unmute channels 1 to 10, q or Escape quit.\n"
          "\n"
          "Exit status: 0 success, 1 an input cannot be played or an output not\n"
          "written (the other files are still done), 2 bad usage.\n";
 }
 
 std::string parse_options(int argc, char** argv, Options& options) {
-  bool render = false, info = false, seen_seconds = false, seen_loop = false;
+  bool render = false, info = false, seen_seconds = false, seen_loop = false, seen_sound = false;
+  uint64_t mute = 0, solo = 0;
+  std::string seconds_text;
   bool only_paths = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
@@ -170,15 +188,27 @@ std::string parse_options(int argc, char** argv, Options& options) {
       double s = std::strtod(text.c_str(), &end);
       if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(s) || s <= 0)
         return "--seconds needs a number of seconds above 0, not '" + text + "'";
-      if (s > MAX_RENDER_SECONDS)
-        return "--seconds " + text + " is too long (at most " + std::to_string(MAX_RENDER_SECONDS) + ")";
       seen_seconds = true;
       options.seconds = s;
+      seconds_text = text;
     } else if (name == "--volume") {
       if (!value(v)) return "--volume needs a step 0..25";
       std::optional<uint32_t> n = parse_count(v, 25);
       if (!n) return "--volume needs a step 0..25, not '" + std::string(v) + "'";
       options.volume = *n;
+    } else if (name == "--rate") {
+      if (!value(v)) return "--rate needs frames per second 8000..192000";
+      std::optional<uint32_t> n = parse_count(v, 192000);
+      if (!n || *n < 8000) return "--rate needs frames per second 8000..192000, not '" + std::string(v) + "'";
+      options.rate = *n;
+      seen_sound = true;
+    } else if (name == "--mute" || name == "--solo") {
+      if (!value(v)) return std::string(name) + " needs channel numbers, e.g. 1,4";
+      std::optional<uint64_t> mask = parse_channels(v);
+      if (!mask)
+        return std::string(name) + " needs channel numbers 1..64 separated by commas, not '" + std::string(v) + "'";
+      (name == "--mute" ? mute : solo) |= *mask;
+      seen_sound = true;
     } else if (name == "--start-order") {
       if (!value(v)) return "--start-order needs an order position";
       std::optional<uint32_t> n = parse_count(v, 255);
@@ -201,6 +231,12 @@ std::string parse_options(int argc, char** argv, Options& options) {
   }
   if (render && options.loop_forever) return "--render needs a count with --loop (e.g. --loop 2)";
   if (info && seen_loop) return "--loop does not apply to --info";
+  if (info && seen_sound) return "--rate, --mute and --solo do not apply to --info";
+  options.muted_channels = mute | (solo != 0 ? ~solo : 0);
+  // What a WAV can hold, at the rate asked for.
+  const auto most_seconds = static_cast<uint32_t>(MAX_RENDER_FRAMES / options.rate);
+  if (seen_seconds && options.seconds > most_seconds)
+    return "--seconds " + seconds_text + " is too long (at most " + std::to_string(most_seconds) + ")";
   if (render) {
     std::error_code error;
     options.output_folder = options.output_path.back() == '/' ||

@@ -21,6 +21,8 @@ struct Options {
   double seconds = 0;       // --seconds S (render); 0 = not given
   uint32_t volume = 25;     // 0..25, steps of 2 dB
   uint32_t start_order = 0;
+  uint32_t rate = 48000;        // --rate: output frames per second
+  uint64_t muted_channels = 0;  // --mute, --solo: bit k silences channel k + 1
 };
 
 // Parses argv. Returns an empty string and fills options, or the message

@@ -51,6 +51,7 @@ struct Session {
   const AudioPlayer& player;
   bool interactive;
   uint32_t volume;
+  uint64_t muted_channels;  // kept from file to file, as the volume is
 };
 
 Next play_one(Session& session, const std::string& path, uint32_t file_number, uint32_t file_count) {
@@ -74,11 +75,13 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   state.title = shown_title(song);
   state.song_length = song.info.song_length;
   state.volume = session.volume;
+  state.muted_channels = session.muted_channels;
+  state.channel_count = song.info.channel_count;
   state.looping = options.loop_forever;
   state.file_number = file_number;
   state.file_count = file_count;
   // The clock counts from the song's start, also when playing starts later.
-  state.song_ms = timed ? (start.frames + length.frames) * 1000 / FRAMES_PER_SECOND : 0;
+  state.song_ms = timed ? (start.frames + length.frames) * 1000 / options.rate : 0;
 
   player.set_volume(state.volume);
   // A later start is taken at the first row, before anything is heard.
@@ -107,7 +110,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
                                          : "";
   std::printf("Playing %s%s: %s, %u channel%s, %s\n", terminal_text(song.name).c_str(), numbering.c_str(),
               quoted_title(state.title).c_str(), song.info.channel_count, song.info.channel_count == 1 ? "" : "s",
-              timed ? format_duration(length.frames).c_str() : "no end");
+              timed ? format_duration(length.frames, options.rate).c_str() : "no end");
   if (const char* warning = player_render_warning(song.render.get()); warning[0] != '\0')
     std::printf("Warning: %s\n", warning);
   std::fflush(stdout);
@@ -168,6 +171,11 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
         break;
       }
       default:
+        if (int channel = channel_of_key(key); channel != 0) {
+          state.muted_channels ^= uint64_t{1} << (channel - 1);
+          player.set_muted_channels(state.muted_channels);
+          session.muted_channels = state.muted_channels;
+        }
         break;
     }
 
@@ -201,7 +209,11 @@ int run_play(const Options& options) {
     return EXIT_UNPLAYABLE;
   }
   catch_stop_signals();
-  Session session{options, *player, is_terminal(Stream::input) && is_terminal(Stream::output), options.volume};
+  // The device opens at the rate with the next song; SDL converts to what the hardware plays.
+  player->set_rate(options.rate);
+  player->set_muted_channels(options.muted_channels);
+  Session session{options, *player, is_terminal(Stream::input) && is_terminal(Stream::output), options.volume,
+                  options.muted_channels};
   std::optional<RawTerminal> raw;
   if (session.interactive) raw.emplace();
 

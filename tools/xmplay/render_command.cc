@@ -26,7 +26,8 @@ namespace {
 // "[#####.....]  45%  1:10 / 2:34" on a terminal's stderr, redrawn when it changes.
 class ProgressBar {
  public:
-  explicit ProgressBar(uint64_t total_frames) : total_(total_frames), shown_(is_terminal(Stream::error)) {}
+  ProgressBar(uint64_t total_frames, uint32_t frames_per_second)
+      : total_(total_frames), rate_(frames_per_second), shown_(is_terminal(Stream::error)) {}
 
   void update(uint64_t frames) {
     if (!shown_) return;
@@ -39,8 +40,7 @@ class ProgressBar {
     for (unsigned i = 0; i < WIDTH; ++i) bar[i] = i < filled ? '#' : '.';
     bar[WIDTH] = '\0';
     std::fprintf(stderr, "\r[%s] %3u%%  %s / %s", bar, percent,
-                 format_clock(frames * 1000 / FRAMES_PER_SECOND).c_str(),
-                 format_clock(total_ * 1000 / FRAMES_PER_SECOND).c_str());
+                 format_clock(frames * 1000 / rate_).c_str(), format_clock(total_ * 1000 / rate_).c_str());
     std::fflush(stderr);
   }
 
@@ -50,6 +50,7 @@ class ProgressBar {
 
  private:
   uint64_t total_;
+  uint32_t rate_;
   bool shown_;
   unsigned last_percent_ = ~0u;
 };
@@ -66,10 +67,10 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     report(song.name, std::string("warning: ") + warning);
   uint64_t frames = 0;
   if (options.seconds > 0) {
-    frames = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(options.seconds * FRAMES_PER_SECOND)));
+    frames = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(options.seconds * options.rate)));
   } else {
     SongLength length = measure_song(song, options, options.loop_count ? options.loop_count : 1);
-    std::string problem = ending_problem(length);
+    std::string problem = ending_problem(length, options.rate);
     if (!problem.empty()) {
       report(song.name, problem + "; give --seconds for a fixed length");
       return EXIT_UNPLAYABLE;
@@ -98,13 +99,13 @@ int render_one(const std::string& path, const std::string& target, const std::ve
   int64_t header_at = -1;  // where standard output can take the header again
   if (!options.raw) {
     if (to_stdout) header_at = rewritable_position(out);
-    wav::write_header(header, frames);
+    wav::write_header(header, frames, options.rate);
     ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
   }
 
   constexpr uint32_t CHUNK_FRAMES = 16384;
   std::vector<int16_t> samples(2 * std::min<uint64_t>(CHUNK_FRAMES, frames));
-  ProgressBar progress(frames);
+  ProgressBar progress(frames, options.rate);
   uint64_t done = 0;
   while (ok && done < frames && !stop_signal()) {
     uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(samples.size() / 2, frames - done));
@@ -125,7 +126,7 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     // The temporary file goes with `file`. Standard output into a file keeps
     // what was rendered, under a header that says how much that is.
     if (ok && header_at >= 0) {
-      wav::write_header(header, done);
+      wav::write_header(header, done, options.rate);
       rewrite_at(out, header_at, header, sizeof header);
     }
     return 128 + stop_signal();

@@ -20,6 +20,8 @@ int prepare_song(const std::string& path, const Options& options, uint32_t rende
     report(song.name, why);
     return EXIT_UNPLAYABLE;
   }
+  player_render_set_rate(song.render.get(), options.rate);  // a rate the options accepted
+  player_render_set_muted_channels(song.render.get(), options.muted_channels);
   player_render_info(song.render.get(), &song.info);
   if (options.start_order >= song.info.song_length) {
     report(song.name, "--start-order " + std::to_string(options.start_order) + " is beyond the song, which has " +
@@ -70,10 +72,10 @@ SongLength measure_song(const Song& song, const Options& options, uint32_t passe
 
 std::string shown_title(const Song& song) { return song.bytes.title.empty() ? "(no title)" : song.bytes.title; }
 
-std::string ending_problem(const SongLength& length) {
+std::string ending_problem(const SongLength& length, uint32_t frames_per_second) {
   if (length.ending == RENDER_SONG_TOO_LONG) return "the song is too long to measure (it may never end)";
   if (length.ending == RENDER_SONG_OVER_LIMIT || length.frames > MAX_RENDER_FRAMES)
-    return "the song lasts longer than " + format_clock(uint64_t{MAX_RENDER_SECONDS} * 1000);
+    return "the song lasts longer than " + format_clock(MAX_RENDER_FRAMES * 1000 / frames_per_second);
   return "";
 }
 

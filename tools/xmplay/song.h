@@ -37,7 +37,8 @@ struct SongLength {
 };
 
 // Reads and loads the module at path with the render flags (FLAG_NO_LOOP
-// and the like) and places it at the start order of the options. Returns
+// and the like) at the output rate and with the channels muted of the
+// options, and places it at the start order of the options. Returns
 // EXIT_OK, or reports the error and returns the exit status.
 int prepare_song(const std::string& path, const Options& options, uint32_t render_flags, Song& song);
 
@@ -50,8 +51,8 @@ SongLength measure_song(const Song& song, const Options& options, uint32_t passe
 // title)" when it is empty or blank.
 std::string shown_title(const Song& song);
 
-// Why a song of this length cannot be rendered or timed, or "".
-std::string ending_problem(const SongLength& length);
+// Why a song of this length (in frames at frames_per_second) cannot be rendered or timed, or "".
+std::string ending_problem(const SongLength& length, uint32_t frames_per_second = FRAMES_PER_SECOND);
 
 // Runs one module's part of a command; running out of memory becomes the
 // usual one-line error instead of ending the whole run.

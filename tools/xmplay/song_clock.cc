@@ -22,8 +22,8 @@ std::string hms(uint64_t seconds) {
 
 }  // namespace
 
-std::string format_duration(uint64_t frames) {
-  uint64_t ms = frames * 1000 / FRAMES_PER_SECOND;
+std::string format_duration(uint64_t frames, uint32_t frames_per_second) {
+  uint64_t ms = frames * 1000 / frames_per_second;
   char fraction[8];
   std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(ms % 1000));
   return hms(ms / 1000) + fraction;

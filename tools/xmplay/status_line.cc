@@ -54,6 +54,7 @@ std::string status_line(const PlayState& s, int width) {
   if (s.paused) fields.push_back({"paused", 6});
   if (s.looping) fields.push_back({"loop", 3});
   fields.push_back({"vol " + std::to_string(s.volume), 4});
+  if (std::string muted = muted_text(s.muted_channels, s.channel_count); !muted.empty()) fields.push_back({muted, 4});
   fields.push_back({meter('L', s.left_level) + " " + meter('R', s.right_level), 2});
   if (s.file_count > 1)
     fields.push_back({"file " + std::to_string(s.file_number) + " of " + std::to_string(s.file_count), 1});
@@ -77,6 +78,19 @@ std::string status_line(const PlayState& s, int width) {
   constexpr size_t TITLE_MIN = 8;
   if (line.size() + TITLE_MIN <= room) line += cut_to_columns("  " + quoted_title(s.title), room - line.size());
   return line;
+}
+
+std::string muted_text(uint64_t muted_channels, uint32_t channel_count) {
+  std::string text;
+  auto muted = [&](uint32_t c) { return c < channel_count && c < 64 && ((muted_channels >> c) & 1); };
+  for (uint32_t c = 0; c < channel_count && c < 64; ++c) {
+    if (!muted(c) || (c > 0 && muted(c - 1))) continue;
+    uint32_t last = c;
+    while (muted(last + 1)) ++last;
+    text.append(text.empty() ? "mute " : ",").append(std::to_string(c + 1));
+    if (last > c) text.append(last == c + 1 ? "," : "-").append(std::to_string(last + 1));
+  }
+  return text;
 }
 
 std::string quoted_title(const std::string& title) {

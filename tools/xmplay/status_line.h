@@ -17,6 +17,8 @@ struct PlayState {
   uint32_t volume = 25;      // 0..25
   uint32_t left_level = 0;   // mean absolute sample value, 0..32767
   uint32_t right_level = 0;
+  uint64_t muted_channels = 0;  // bit k: channel k + 1
+  uint32_t channel_count = 0;
   bool paused = false;
   bool looping = false;
   uint32_t file_number = 1;  // of the modules given, from 1
@@ -24,11 +26,14 @@ struct PlayState {
 };
 
 // One line, e.g.
-//   order 03/12  row 17  0:42 / 2:34  paused  vol 25  L ######-- R #####---  file 2 of 7  "Title"
+//   order 03/12  row 17  0:42 / 2:34  paused  vol 25  mute 1,4-6  L ######-- R #####---  file 2 of 7  "Title"
 // fitted to `width` columns: whole fields dropped, the least important first
 // (file, meters, loop, volume, position, paused; the time last), then the
 // title in what room is left.
 std::string status_line(const PlayState& s, int width);
+
+// The song's muted channels as "mute 1,4-6"; "" when none is.
+std::string muted_text(uint64_t muted_channels, uint32_t channel_count);
 
 // e.g. "0:40 / 2:34  order 03/12  row 17"
 std::string progress_line(const PlayState& s);

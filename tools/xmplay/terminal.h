@@ -6,7 +6,15 @@
 
 namespace xmplay {
 
-enum class Key { none, pause, volume_up, volume_down, previous_order, next_order, seek_back, seek_forward, previous_file, next_file, quit };
+enum class Key { none, pause, volume_up, volume_down, previous_order, next_order, seek_back, seek_forward, previous_file, next_file, quit,
+                 // Mute or unmute channels 1 to 10 (keys 1 to 9 and 0), in order.
+                 channel_1, channel_10 = channel_1 + 9 };
+
+// The channel (1..10) a mute key toggles; 0 for any other key.
+inline int channel_of_key(Key key) {
+  return key >= Key::channel_1 && key <= Key::channel_10 ? static_cast<int>(key) - static_cast<int>(Key::channel_1) + 1
+                                                        : 0;
+}
 
 // Puts standard input into non-canonical mode without echo for its
 // lifetime (one at a time); signals (Ctrl-C) keep working. Ctrl-Z gives the terminal back
@@ -20,7 +28,7 @@ class RawTerminal {
 
 };
 
-// The key a typed character stands for (space, , . + - n p q and their shifted twins); Key::none
+// The key a typed character stands for (space, , . + - n p q, their shifted twins, 0..9); Key::none
 // for any other.
 Key key_of_character(int c);
 
