@@ -1,9 +1,13 @@
 // Web Audio back end of the wave output: the page's audio node pulls the loop one block at a time.
 //
 // The browser gives a page no threads it may share memory with (not without special server headers),
-// so the device works the other way round from SDL's: whenever the audio node (web_wave_out.js) has
-// played a block, the page calls xmas_wave_out_pull on the main thread, which takes the next bytes of
-// the loop through wave_out_fill and then lets the owner's listener refill what was played.
+// so the device works the other way round from SDL's: the page takes blocks of the loop with
+// xmas_wave_out_pull (a few ahead of the one playing, so that a busy main thread does not starve the
+// node), and each time the node has played one it calls xmas_wave_out_played on the main thread, which
+// moves the position and lets the owner's listener refill what was played.
+//
+// The position counts what the node has played, not what was pulled: the read-outs of the block under
+// it then describe what is heard, and a song is over once its last block has sounded.
 #include <emscripten.h>
 
 #include "platform/services/wave_out/backend.h"
@@ -18,6 +22,8 @@ constexpr uint32_t MAX_FRAME_BYTES = 4;  // 16-bit stereo
 WaveOut* device_record = nullptr;  // the one open device
 uint32_t pull_byte_count = 0;
 uint8_t pulled[PULL_FRAMES * MAX_FRAME_BYTES];
+// Bytes the node has played since the loop started; main thread only, like every call here.
+uint32_t played_bytes = 0;
 
 // clang-format off
 EM_JS(int, js_wave_out_open, (int frames_per_second, int channel_count, int pull_bytes), {
@@ -44,18 +50,20 @@ bool web_open(WaveOut& out, const WaveFormat& format) {
 bool web_start_loop(WaveOut& out) {
   out.read_offset = 0;
   out.position_bytes.store(0, std::memory_order_relaxed);
+  played_bytes = 0;
   out.playing = true;
   js_wave_out_set_paused(0);
   return true;
 }
 
-uint32_t web_position(const WaveOut& out) { return out.position_bytes.load(std::memory_order_relaxed); }
+uint32_t web_position(const WaveOut&) { return played_bytes; }
 
 void web_reset(WaveOut& out) {
   js_wave_out_set_paused(1);
   out.playing = false;
   out.read_offset = 0;
   out.position_bytes.store(0, std::memory_order_relaxed);
+  played_bytes = 0;
 }
 
 void web_close(WaveOut&) {
@@ -72,12 +80,20 @@ const WaveOutBackend& wave_out_backend() { return WEB_WAVE_OUT; }
 }  // namespace platform
 
 // The next block of the loop (silence while the device is not playing), or null once the device is
-// closed. The listener may close the device; the bytes returned stay valid until the next pull.
+// closed. The bytes returned stay valid until the next pull.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* xmas_wave_out_pull() {
   using namespace platform;
   WaveOut* out = device_record;
   if (out == nullptr) return nullptr;
   wave_out_fill(*out, pulled, pull_byte_count);
-  if (out->listener != nullptr) out->listener(out->listener_argument);
   return pulled;
+}
+
+// The node has played one more pulled block of the current loop. The listener may close the device.
+extern "C" EMSCRIPTEN_KEEPALIVE void xmas_wave_out_played() {
+  using namespace platform;
+  WaveOut* out = device_record;
+  if (out == nullptr || !out->playing) return;
+  played_bytes += pull_byte_count;
+  if (out->listener != nullptr) out->listener(out->listener_argument);
 }

@@ -71,7 +71,9 @@ var XmasWaveOut = {
     this.node.port.onmessage = function(event) {
       if (event.data.played === undefined) return;
       self.played++;
-      if (event.data.played === self.epoch && self.started) self.sendBlock();
+      if (event.data.played !== self.epoch || !self.started) return;
+      _xmas_wave_out_played();  // may close the device
+      if (self.started) self.sendBlock();
     };
     this.node.connect(this.context.destination);
     if (this.started) this.prime();
@@ -81,8 +83,11 @@ var XmasWaveOut = {
     var self = this;
     var frames = this.pullBytes / (2 * this.channels);
     this.node = this.context.createScriptProcessor(frames, 0, 2);
+    var sounding = -1;  // the epoch of the block the last callback played, -1 for none
     this.node.onaudioprocess = function(event) {
       var left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
+      if (sounding === self.epoch && self.started) _xmas_wave_out_played();  // may close the device
+      sounding = -1;
       var block = self.started ? self.pull() : null;
       if (block === null) {
         left.fill(0);
@@ -95,6 +100,7 @@ var XmasWaveOut = {
         left[i] = block[at] / 32768;
         right[i] = block[at + step - 1] / 32768;
       }
+      sounding = self.epoch;
       self.played++;
     };
     this.node.connect(this.context.destination);
