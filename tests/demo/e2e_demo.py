@@ -42,6 +42,21 @@ def compare_with_background(shot_path, background_path):
     return diff[outside].mean(), (diff[y0:y1, x0:x1] > 60).mean()
 
 
+def check_scene_shown(session, window, background, shot):
+    """Takes pictures of the window until they show the scene (background, translucent snow and the
+    figure), for at most PATIENCE: the first frames come once the pictures are loaded, which takes
+    longer on a busy machine. Then checks the last picture."""
+    started = time.monotonic()
+    while True:
+        session.screenshot(shot, window)
+        outside, figure = compare_with_background(shot, background)
+        if (0.3 < outside < 15 and figure > 0.05) or time.monotonic() - started > PATIENCE:
+            break
+        time.sleep(0.2)
+    check(0.3 < outside < 15, f"background with translucent snow over it (mean difference {outside:.2f})")
+    check(figure > 0.05, f"the figure is drawn ({figure:.1%} of its area differs)")
+
+
 def end_with_escape(session, window):
     # The window going away marks the end of the frame loop. How soon depends on how busy the machine is,
     # so the limit is only there to end a run that hangs; the time taken is shown, not judged.
@@ -63,12 +78,7 @@ def scenario_window(session, args, tmp):
     check(window is not None, "a window opens after No")
     check((window["width"], window["height"]) == (800, 600), f"its client area is 800x600 ({window})")
     check((window["x"], window["y"]) == ((SCREEN_W - 800) // 2, (SCREEN_H - 600) // 2), "centred on the screen")
-    time.sleep(1.5)
-    shot = os.path.join(tmp, "window.png")
-    session.screenshot(shot, window)
-    outside, figure = compare_with_background(shot, args.background)
-    check(0.3 < outside < 15, f"background with translucent snow over it (mean difference {outside:.2f})")
-    check(figure > 0.05, f"the figure is drawn ({figure:.1%} of its area differs)")
+    check_scene_shown(session, window, args.background, os.path.join(tmp, "window.png"))
     end_with_escape(session, window)
 
 
@@ -165,10 +175,14 @@ def scenario_own_question_key(session, args, tmp):
 
 def scenario_small_screen(session, args, tmp):
     session.answer(session.wait_question(), "no")
+    # The demo makes its window hidden at 800x600, then cuts and places it before it shows it; the
+    # window list names hidden windows too, so the test waits for the window's place on the screen.
     window = session.wait_window(lambda w: w["name"] == TITLE and w["width"] >= 600)
     check(window is not None, "a window opens after No")
-    check((window["x"], window["y"], window["width"], window["height"]) == (0, 0, 640, 480),
-          f"on a 640x480 screen it is cut to the screen at the top-left corner ({window})")
+    placed = session.wait_window(lambda w: w["id"] == window["id"] and
+                                 (w["x"], w["y"], w["width"], w["height"]) == (0, 0, 640, 480))
+    shown = [w for w in session.windows() if w["id"] == window["id"]]
+    check(placed is not None, f"on a 640x480 screen it is cut to the screen at the top-left corner ({shown})")
     end_with_escape(session, window)
 
 
@@ -184,10 +198,15 @@ def scenario_fullscreen(session, args, tmp):
     window = session.wait_window(lambda w: w["width"] >= SCREEN_W and w["height"] >= SCREEN_H)
     check(window is not None, "Yes covers the whole screen")
     check((window["x"], window["y"]) == (0, 0), f"from its top-left corner ({window})")
-    time.sleep(1.0)
+    # The first frames come once the pictures are loaded: pictures until the scene shows.
     shot = os.path.join(tmp, "fullscreen.png")
-    session.screenshot(shot)
-    pixels = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
+    started = time.monotonic()
+    while True:
+        session.screenshot(shot)
+        pixels = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
+        if pixels[SCREEN_H // 2, SCREEN_W // 2].sum() > 60 or time.monotonic() - started > PATIENCE:
+            break
+        time.sleep(0.2)
     check(pixels[SCREEN_H // 2, SCREEN_W // 2].sum() > 60, "the scene is shown, not a black screen")
     subprocess.run([args.close_request, window["id"]], env=session.env, check=True, timeout=20)
     check(session.wait_exit(0.7) is None, "a close request does not end the full screen")

@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_demo  # noqa: E402
-from e2e_demo import SCREEN_H, SCREEN_W, check, compare_with_background, end_with_escape  # noqa: E402
+from e2e_demo import SCREEN_H, SCREEN_W, check, end_with_escape  # noqa: E402
 from xvfb_session import XvfbSession  # noqa: E402
 
 # Wine starts its helper processes with each program: give every step far more time than it needs, so
@@ -57,12 +57,7 @@ def scenario_window(session, args, tmp):
     check(window["x"] == (SCREEN_W - 800) // 2, f"centred across the screen ({window})")
     top = (SCREEN_H - 600) // 2
     check(top < window["y"] < top + 40, f"centred with its caption above the client area ({window})")
-    time.sleep(1.5)
-    shot = os.path.join(tmp, "window.png")
-    session.screenshot(shot, window)
-    outside, figure = compare_with_background(shot, args.background)
-    check(0.3 < outside < 15, f"background with translucent snow over it (mean difference {outside:.2f})")
-    check(figure > 0.05, f"the figure is drawn ({figure:.1%} of its area differs)")
+    e2e_demo.check_scene_shown(session, window, args.background, os.path.join(tmp, "window.png"))
     end_with_escape(session, window)
     played = os.path.join(tmp, "played.raw")
     sound = open(played, "rb").read() if os.path.exists(played) else b""
