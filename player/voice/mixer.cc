@@ -202,10 +202,6 @@ void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t n
   }
 }
 
-}  // namespace xm
-
-namespace xm {
-
 void skip_voices(Module& m, uint32_t num_frames) {
   Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
   for (Voice* v = m.voices; v != end; ++v) {
