@@ -169,7 +169,7 @@ var XmasPlayerPage = {
       self.lastWav = blob;
       var link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = name.replace(/\.xm$/i, '') + '.wav';
+      link.download = name.replace(/\.(xm|mod)$/i, '') + '.wav';
       document.body.appendChild(link);
       link.click();
       link.remove();

@@ -63,7 +63,7 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
     return false;
   }
   LoadError why{};
-  uint32_t loaded = xm_load(p.module, p.song_title, song_source, p.song_heap, &why);
+  uint32_t loaded = song_load(p.module, p.song_title, song_source, p.song_heap, &why);
   source_close(song_source);
   if (loaded == 0) {
     set_last_error(why.text[0] != '\0' ? why.text : "the module cannot be loaded");

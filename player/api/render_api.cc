@@ -261,3 +261,7 @@ extern "C" int player_render_measure_pass(PlayerRender* render, PlayerSongLength
   }
   return static_cast<int>(ending);
 }
+
+extern "C" const char* player_render_format(const PlayerRender* render) {
+  return render ? render->player.module.format_name : "";
+}

@@ -1,4 +1,4 @@
-/* xmplayer.h - the XM module player's programming interface, for C and C++.
+/* xmplayer.h - the XM and MOD module player's programming interface, for C and C++.
  *
  * Conventions
  *  - One song at a time. player_play builds everything a song needs (audio
@@ -72,7 +72,9 @@ enum {
   FLAG_START_PAUSED = 16 /* start in the paused state */
 };
 
-/* Stops whatever plays, then loads and starts a song.
+/* Stops whatever plays, then loads and starts a song: an XM module, or a
+ * MOD module (4 to 32 channels, or the old 15-sample kind), told apart by
+ * their content whatever the file is called.
  *   SRC_MEMORY:   source = address of the module's bytes, size = their count
  *   SRC_FILE:     source = path (a zero-terminated string), size unused
  *   SRC_RESOURCE: source = resource name or integer identifier,

@@ -1,4 +1,4 @@
-/* xmplayer_render.h - off-line rendering of XM modules, for C and C++.
+/* xmplayer_render.h - off-line rendering of XM and MOD modules, for C and C++.
  *
  * Beside the real-time player of xmplayer.h: a song rendered into the
  * caller's memory as fast as the machine allows, with no audio device and no
@@ -116,6 +116,13 @@ PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t fla
  * instrument 2; the rest is silent"; "" when the module loaded whole (and
  * for NULL). Valid until player_render_close. */
 const char* player_render_warning(const PlayerRender* render);
+
+/* The format the song was loaded from: "XM", or "MOD (" and the signature
+ * at byte 1080 of a MOD module, e.g. "MOD (M.K.)", or "MOD (no signature)"
+ * for the old 15-sample modules. In PlayerSongInfo a MOD module counts one
+ * instrument per sample slot (31 or 15). "" for NULL. Valid until
+ * player_render_close. */
+const char* player_render_format(const PlayerRender* render);
 
 /* The length of one pass of the song from its start (above). Works on the
  * loaded song alone: the render is not disturbed and plays on from where it

@@ -20,19 +20,6 @@ constexpr uint8_t SAMPLE_16BIT = 0x10;
 constexpr size_t INSTRUMENT_FIELDS = offsetof(Instrument, fadeout) + 2 - offsetof(Instrument, sample_map);
 static_assert(INSTRUMENT_FIELDS == 208, "Instrument fields must mirror header bytes 33..240");
 
-struct SampleHeader {
-  uint32_t length;  // frames
-  uint32_t loop_start;
-  uint32_t loop_length;
-  uint8_t volume;
-  int8_t finetune;
-  uint8_t is_16bit;
-  uint8_t panning;
-  int8_t relative_note;
-  uint8_t packing;
-  uint8_t loop_type;
-};
-
 // Bytes the sample's data takes in the file.
 uint64_t file_data_bytes(const SampleHeader& h) {
   if (h.packing == PACKING_4BIT) return 16 + uint64_t{packed_4bit_bytes(h.length)};
@@ -92,24 +79,6 @@ bool check_sample(Loader& ld, const SampleHeader& h, uint64_t data_at, uint32_t 
     return fail(ld, LOAD_DATA_REUSED, "instrument %u, sample %u: its data reuses bytes already loaded", ins, k);
   ld.sample_data_budget -= static_cast<uint32_t>(present);
   return true;
-}
-
-Sample* allocate_sample(Loader& ld, const SampleHeader& h) {
-  auto* s = static_cast<Sample*>(song_alloc(ld.heap, sizeof(Sample) + (size_t{h.length} + 3) * sizeof(int16_t)));
-  if (!s) return nullptr;
-  s->length = h.length;
-  s->loop_start = h.loop_start;
-  s->loop_length = h.loop_length;
-  s->volume = h.volume;
-  s->finetune = h.finetune;
-  s->loaded_finetune = h.finetune;
-  s->is_16bit = h.is_16bit;
-  s->panning = h.panning;
-  s->relative_note = h.relative_note;
-  s->packing = h.packing;
-  s->loop_type = h.loop_type;
-  s->data = reinterpret_cast<int16_t*>(s + 1);
-  return s;
 }
 
 // Data that comes up short is a cut: the checks before allocation leave
@@ -205,6 +174,24 @@ bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
 }
 
 }  // namespace
+
+Sample* allocate_sample(Loader& ld, const SampleHeader& h) {
+  auto* s = static_cast<Sample*>(song_alloc(ld.heap, sizeof(Sample) + (size_t{h.length} + 3) * sizeof(int16_t)));
+  if (!s) return nullptr;
+  s->length = h.length;
+  s->loop_start = h.loop_start;
+  s->loop_length = h.loop_length;
+  s->volume = h.volume;
+  s->finetune = h.finetune;
+  s->loaded_finetune = h.finetune;
+  s->is_16bit = h.is_16bit;
+  s->panning = h.panning;
+  s->relative_note = h.relative_note;
+  s->packing = h.packing;
+  s->loop_type = h.loop_type;
+  s->data = reinterpret_cast<int16_t*>(s + 1);
+  return s;
+}
 
 // A source that ends among the instruments leaves the rest of them empty
 // (zero from the song heap): silent, while everything read before plays.

@@ -1,5 +1,6 @@
-// xm_load: the module header, the checks, the block of voices, channels,
-// patterns and instruments, then patterns and instruments in file order.
+// song_load and xm_load: the format told by the first bytes; for XM the
+// module header, the checks, the block of voices, channels, patterns and
+// instruments, then patterns and instruments in file order.
 #include <bit>
 #include <cstddef>
 #include <cctype>
@@ -23,21 +24,25 @@ constexpr uint32_t PATTERN_HEADER_BYTES = 9;
 constexpr uint32_t TITLE_CHARACTERS = 20;
 
 // The ID text, compared as other players do: some trackers write it in
-// another case. A few other formats are named, since a user may well try one.
-bool check_signature(Loader& ld, const uint8_t* head, uint32_t got) {
+// another case.
+bool is_xm_signature(const uint8_t* head, uint32_t got) {
   static const char SIGNATURE[] = "Extended Module: ";
   constexpr uint32_t SIGNATURE_BYTES = sizeof SIGNATURE - 1;
-  if (got >= SIGNATURE_BYTES) {
-    uint32_t k = 0;
-    while (k < SIGNATURE_BYTES && std::tolower(head[k]) == std::tolower(static_cast<uint8_t>(SIGNATURE[k]))) ++k;
-    if (k == SIGNATURE_BYTES) return true;
-  }
-  if (got == 0) return fail(ld, LOAD_NOT_XM, "not an XM module (it is empty)");
+  if (got < SIGNATURE_BYTES) return false;
+  for (uint32_t k = 0; k < SIGNATURE_BYTES; ++k)
+    if (std::tolower(head[k]) != std::tolower(static_cast<uint8_t>(SIGNATURE[k]))) return false;
+  return true;
+}
+
+// Why the data are no module this player reads. A few other formats are
+// named, since a user may well try one.
+bool not_a_module(Loader& ld, const uint8_t* head, uint32_t got) {
+  if (got == 0) return fail(ld, LOAD_NOT_XM, "not an XM or MOD module (it is empty)");
   if (got >= 48 && std::memcmp(head + 44, "SCRM", 4) == 0)
-    return fail(ld, LOAD_NOT_XM, "an S3M module (Scream Tracker 3), not an XM module");
+    return fail(ld, LOAD_NOT_XM, "an S3M module (Scream Tracker 3), not an XM or MOD module");
   if (got >= 4 && std::memcmp(head, "IMPM", 4) == 0)
-    return fail(ld, LOAD_NOT_XM, "an IT module (Impulse Tracker), not an XM module");
-  return fail(ld, LOAD_NOT_XM, "not an XM module (it does not begin with \"Extended Module: \")");
+    return fail(ld, LOAD_NOT_XM, "an IT module (Impulse Tracker), not an XM or MOD module");
+  return fail(ld, LOAD_NOT_XM, "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)");
 }
 
 // Why the source did not open, in the words of its kind.
@@ -54,13 +59,7 @@ bool open_failure(Loader& ld) {
 
 size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / alignment * alignment; }
 
-// Keeps the characters 32..127 of the module name and drops the others.
-void filter_title(const uint8_t* name, char (&title)[SONG_TITLE_BYTES]) {
-  size_t n = 0;
-  for (uint32_t i = 0; i < TITLE_CHARACTERS; ++i)
-    if (name[i] >= 32 && name[i] <= 127) title[n++] = static_cast<char>(name[i]);
-  std::memset(title + n, 0, SONG_TITLE_BYTES - n);
-}
+}  // namespace
 
 // Voices, channels, the pattern table and the instrument table in one block.
 bool allocate_song_block(Loader& ld) {
@@ -78,12 +77,14 @@ bool allocate_song_block(Loader& ld) {
   return true;
 }
 
+namespace {
+
 bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   Module& m = ld.m;
   uint8_t head[64] = {};
   auto* fields = reinterpret_cast<uint8_t*>(&m) + offsetof(Module, song_length);
   uint32_t got = source_read(ld.src, head, sizeof head);
-  if (!check_signature(ld, head, got)) return false;
+  if (!is_xm_signature(head, got)) return not_a_module(ld, head, got);
   if (got < sizeof head || !read_all(ld, fields, MODULE_HEADER_FIELDS))
     return fail(ld, LOAD_CUT_SHORT, "cut short inside the module header");
   // Only the header size decides where the patterns start; the order table is always 256 bytes.
@@ -120,26 +121,61 @@ bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   return true;
 }
 
-}  // namespace
-
-uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src, platform::Heap* song_heap,
-                 LoadError* why) {
-  module_clear(m);
-  std::memset(song_title, 0, SONG_TITLE_BYTES);
-  if (why) *why = LoadError{LOAD_OK, "", ""};
-  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0};
-
-  if (!source_open(src)) return open_failure(ld);
-  ld.sample_data_budget = src.data_size;
+// The XM module from its first byte.
+uint32_t load_xm(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
+  Module& m = ld.m;
+  m.format = SONG_XM;
+  std::strcpy(m.format_name, "XM");
   if (!load_header(ld, song_title) || !allocate_song_block(ld)) return 0;
-
   m.loaded_volslide_memory = m.global_volslide_memory;
   if (!load_patterns(ld) || !load_instruments(ld)) return 0;
-  if (ld.header_bpm != 0 && why && why->warning[0] == '\0')
-    std::snprintf(why->warning, sizeof why->warning, "BPM %u in the header is above %u; played at %u", ld.header_bpm,
+  if (ld.header_bpm != 0 && ld.why && ld.why->warning[0] == '\0')
+    std::snprintf(ld.why->warning, sizeof ld.why->warning, "BPM %u in the header is above %u; played at %u", ld.header_bpm,
                   MAX_BPM, MAX_BPM);
   song_restart(m);
   return 1;
+}
+
+// What every load begins with: an empty song and title, no error yet, the source open.
+bool begin_load(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
+  module_clear(ld.m);
+  std::memset(song_title, 0, SONG_TITLE_BYTES);
+  if (ld.why) *ld.why = LoadError{LOAD_OK, "", ""};
+  if (!source_open(ld.src)) return open_failure(ld);
+  ld.sample_data_budget = ld.src.data_size;
+  return true;
+}
+
+}  // namespace
+
+// Keeps the characters 32..127 of the module name and drops the others.
+void filter_title(const uint8_t* name, char (&title)[SONG_TITLE_BYTES]) {
+  size_t n = 0;
+  for (uint32_t i = 0; i < TITLE_CHARACTERS; ++i)
+    if (name[i] >= 32 && name[i] <= 127) title[n++] = static_cast<char>(name[i]);
+  std::memset(title + n, 0, SONG_TITLE_BYTES - n);
+}
+
+uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src, platform::Heap* song_heap,
+                 LoadError* why) {
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0};
+  if (!begin_load(ld, song_title)) return 0;
+  return load_xm(ld, song_title);
+}
+
+uint32_t song_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src, platform::Heap* song_heap,
+                   LoadError* why) {
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0};
+  if (!begin_load(ld, song_title)) return 0;
+
+  // Enough to tell the formats apart: a MOD's signature ends at byte 1084.
+  uint8_t head[MOD_HEAD_BYTES] = {};
+  uint32_t got = source_read(ld.src, head, sizeof head);
+  source_seek(ld.src, 0, false);
+  if (is_xm_signature(head, got)) return load_xm(ld, song_title);
+  ModLayout layout{};
+  if (mod_layout(head, got, &layout)) return mod_load(ld, layout, head, song_title);
+  return not_a_module(ld, head, got);
 }
 
 }  // namespace xm

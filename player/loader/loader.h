@@ -1,4 +1,4 @@
-// The XM loader: turns a module read through a SongSource into the in-memory
+// The loaders of XM and MOD modules: turn a module read through a SongSource into the in-memory
 // song - the Module record, the title, patterns with unpacked cells,
 // instruments with their decoded samples, and the zeroed channels and voices.
 //
@@ -17,7 +17,9 @@
 // the constant covers what a small file may still declare - up to 256
 // missing patterns of 64 rows of 64 channels (5 MiB), the one sample cut
 // short at the end (at most 4,194,303 frames, 8 MiB), 255 instruments of up
-// to 16 sample records, and the channel and voice arrays.
+// to 16 sample records, and the channel and voice arrays. A MOD module
+// takes less: a 4-byte cell becomes a 5-byte one, a byte of sample data one
+// 16-bit value, and its one sample cut short holds at most 131,070 frames.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,7 @@ constexpr size_t load_memory_bound(size_t source_bytes) { return 5 * source_byte
 enum LoadFailure : uint8_t {
   LOAD_OK = 0,
   LOAD_NO_SOURCE,               // the file cannot be opened or the resource does not exist
-  LOAD_NOT_XM,                  // the data do not begin with "Extended Module: "
+  LOAD_NOT_XM,                  // the data are neither an XM module nor a MOD module
   LOAD_CUT_SHORT,               // the source ends inside the module header or the patterns
   LOAD_NO_PATTERNS,             // the file's pattern count is 0
   LOAD_BAD_SONG_LENGTH,         // song length 0 or above 256
@@ -66,5 +68,11 @@ struct LoadError {
 // allocated stays in the heap until the caller destroys it.
 uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src,
                  platform::Heap* song_heap, LoadError* why);
+
+// As xm_load, for an XM or a MOD module, told apart by their content (the
+// ID text at the start, the signature at byte 1080, or for the old
+// 15-sample MODs a header and patterns that can be nothing else).
+uint32_t song_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src,
+                   platform::Heap* song_heap, LoadError* why);
 
 }  // namespace xm

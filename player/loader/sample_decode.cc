@@ -39,7 +39,7 @@ void decode_16bit(int16_t* data, uint32_t length) {
   add_up_from(data, j, length, static_cast<uint16_t>(_mm_cvtsi128_si32(before)));
 }
 
-void decode_8bit(int16_t* data, uint32_t length) {
+void widen_8bit(int16_t* data, uint32_t length) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
   // Backwards, eight entries at a time: entries j - 8 .. j - 1 cover bytes
   // 2j - 16 .. 2j - 1, at or after the bytes j - 8 .. j - 1 they are made from,
@@ -50,21 +50,24 @@ void decode_8bit(int16_t* data, uint32_t length) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(data + j - 8), _mm_unpacklo_epi8(_mm_setzero_si128(), b));
   }
   while (j-- > 0) data[j] = static_cast<int16_t>(bytes[j] << 8);
-  decode_16bit(data, length);
 }
 
 #else
 
 void decode_16bit(int16_t* data, uint32_t length) { add_up_from(data, 0, length, 0); }
 
-void decode_8bit(int16_t* data, uint32_t length) {
+void widen_8bit(int16_t* data, uint32_t length) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
   // Backwards: entry j covers bytes 2j and 2j + 1, which are never still unread.
   for (uint32_t j = length; j-- > 0;) data[j] = static_cast<int16_t>(bytes[j] << 8);
-  decode_16bit(data, length);
 }
 
 #endif
+
+void decode_8bit(int16_t* data, uint32_t length) {
+  widen_8bit(data, length);
+  decode_16bit(data, length);
+}
 
 void decode_4bit(int16_t* data, uint32_t length, const int8_t (&table)[16]) {
   const auto* packed = reinterpret_cast<const uint8_t*>(data) + packed_4bit_offset(length);

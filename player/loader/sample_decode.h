@@ -17,6 +17,9 @@ inline uint32_t packed_4bit_offset(uint32_t length) { return 3 * packed_4bit_byt
 
 // length signed 8-bit deltas at the start of data become 16-bit values (x 256).
 void decode_8bit(int16_t* data, uint32_t length);
+// length signed 8-bit values (not deltas: MOD data) at the start of data
+// become 16-bit values (x 256).
+void widen_8bit(int16_t* data, uint32_t length);
 // length 16-bit deltas become values.
 void decode_16bit(int16_t* data, uint32_t length);
 // The packed bytes at packed_4bit_offset become values through the delta

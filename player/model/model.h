@@ -108,6 +108,9 @@ inline Envelope panning_envelope(const Instrument& in) {
           in.panning_loop_start, in.panning_loop_end, in.panning_type};
 }
 
+enum : uint8_t { SONG_XM = 0, SONG_MOD = 1 };
+constexpr size_t FORMAT_NAME_BYTES = 24;
+
 // A jump requested from another thread: order in the low 16 bits, row 0.
 constexpr uint32_t NO_JUMP_REQUEST = 0xFFFFFFFFu;
 
@@ -148,6 +151,14 @@ struct Module {
   uint16_t default_bpm;
   uint8_t order_table[MAX_ORDERS];
   uint8_t loaded_volslide_memory;  // global_volslide_memory as loaded, for a restart
+  // The format the song was loaded from. A MOD song keeps each channel's
+  // panning (an instrument does not set it) and its portamentos stay within
+  // period_min..period_max.
+  uint8_t format;              // SONG_XM or SONG_MOD
+  char format_name[FORMAT_NAME_BYTES];  // "XM", "MOD (M.K.)", "MOD (15 samples)"
+  uint16_t sample_slots;       // MOD: 31 or 15 sample headers in the file
+  int32_t period_min;          // MOD: engine periods; 0..0 = no limits
+  int32_t period_max;
   // Set by player_jump_to_order from any thread, taken at the next row start.
   std::atomic<uint32_t> jump_request{NO_JUMP_REQUEST};
   // Every field 0, zero data: what a note plays when its instrument has no
@@ -168,6 +179,14 @@ void module_clear(Module& m);
 void song_restart(Module& m);
 
 constexpr uint16_t FLAG_LINEAR_TABLE = 1;
+
+// MOD channels sit left, right, right, left, and so on, at 75 % separation:
+// fully apart sounds harsh on headphones, and the tracks still stand apart.
+constexpr int32_t MOD_PANNING_LEFT = 32;
+constexpr int32_t MOD_PANNING_RIGHT = 224;
+inline int32_t mod_channel_panning(uint32_t channel) {
+  return (channel % 4 == 0 || channel % 4 == 3) ? MOD_PANNING_LEFT : MOD_PANNING_RIGHT;
+}
 constexpr size_t SONG_TITLE_BYTES = 24;  // 20 characters 32..127, then four zero bytes
 
 // Sample for note n (1..96) of an instrument, or the song's empty_sample.

@@ -14,6 +14,14 @@ void song_restart(Module& m) {
   for (uint32_t k = 0; k < m.channel_count; ++k) {
     m.channels[k].voice = &m.voices[2 * k];
     m.voices[2 * k].step_int = 1;  // a step of 1.0
+    if (m.format == SONG_MOD) {
+      // Both voices of the pair, so that a note handed over keeps its side.
+      int32_t panning = mod_channel_panning(k);
+      m.channels[k].panning = panning;
+      m.channels[k].pan_env_panning = 32;
+      m.voices[2 * k].final_panning = panning;
+      m.voices[2 * k + 1].final_panning = panning;
+    }
   }
   // The set-fine-tune effect writes into the samples; nothing else in the
   // song's records changes while it plays.

@@ -16,7 +16,7 @@ bool offline_open(Player& p, const void* source, uint32_t size, uint32_t flags, 
   }
   SongSource src;  // needed only while loading
   source_prepare(src, source, size, flags);
-  uint32_t loaded = xm_load(p.module, p.song_title, src, p.song_heap, why);
+  uint32_t loaded = song_load(p.module, p.song_title, src, p.song_heap, why);
   source_close(src);
   if (!loaded) {
     offline_close(p);

@@ -54,13 +54,17 @@ void row_set_panning(Channel& ch, const Cell&, uint8_t param, Module&, RowContex
 }
 
 // An offset past the loop region leaves the voice's sound as it is: the row's
-// note just does not start.
-void row_sample_offset(Channel& ch, const Cell&, uint8_t param, Module&, RowContext& ctx) {
+// note just does not start. In a MOD song the note starts all the same, as
+// on the Amiga: a looped sample plays its loop, any other is silent at once.
+void row_sample_offset(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext& ctx) {
   if (param != 0) ch.offset_memory = uint32_t{param} * 256;
   uint64_t region_end = 0;
   if (ctx.sample) region_end = uint64_t{ctx.sample->loop_start} + ctx.sample->loop_length;
   if (ch.offset_memory < region_end) {
     ch.voice->start_offset = ch.offset_memory;
+  } else if (m.format == SONG_MOD && ctx.sample) {
+    const Sample& s = *ctx.sample;
+    ch.voice->start_offset = s.loop_type == LOOP_NONE ? s.length : s.loop_start;
   } else {
     cancel_trigger(ch);
     ch.voice->start_offset = 0;
@@ -148,14 +152,16 @@ void row_extra_fine_porta(Channel& ch, const Cell&, uint8_t param, Module&, RowC
 
 // ---- Exy, with y = param & 15 ----
 
-void row_fine_porta_up(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {
+void row_fine_porta_up(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext&) {
   remember(ch.fine_up_memory, param & 15);
   add_saturating(ch.period, -4 * int64_t{ch.fine_up_memory});
+  keep_period_in_range(m, ch);
 }
 
-void row_fine_porta_down(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {
+void row_fine_porta_down(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext&) {
   remember(ch.fine_down_memory, param & 15);
   add_saturating(ch.period, 4 * int64_t{ch.fine_down_memory});
+  keep_period_in_range(m, ch);
 }
 
 void row_vibrato_control(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {

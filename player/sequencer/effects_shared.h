@@ -35,6 +35,13 @@ inline void add_saturating(int32_t& value, int64_t delta) { value = saturate32(i
 // waveform: 0 sine, 1 ramp, 2 and 3 square.
 int32_t wave_value(uint8_t& pos, uint8_t speed, uint8_t depth, int waveform);
 
+// A MOD song's portamentos stop at its period limits; an XM song has none.
+inline void keep_period_in_range(const Module& m, Channel& ch) {
+  if (m.period_max == 0) return;
+  if (ch.period < m.period_min) ch.period = m.period_min;
+  if (ch.period > m.period_max) ch.period = m.period_max;
+}
+
 void do_vibrato(Channel& ch);
 void do_tremolo(Channel& ch);
 void do_tone_porta(Channel& ch);

@@ -22,15 +22,17 @@ void tick_arpeggio(Channel& ch, const Cell&, uint8_t x, uint8_t y, Module& m, Ro
   ch.update_flags |= UPD_PITCH;
 }
 
-// Both portamentos stop at a period of 1.
-void tick_porta_up(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+// Both portamentos stop at a period of 1, and within a MOD song's limits.
+void tick_porta_up(Channel& ch, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) {
   ch.period = std::max(saturate32(int64_t{ch.period} - 4 * int64_t{ch.porta_memory}), 1);
+  keep_period_in_range(m, ch);
   ch.pitch_delta = 0;
   ch.update_flags |= UPD_PITCH;
 }
 
-void tick_porta_down(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
+void tick_porta_down(Channel& ch, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) {
   ch.period = std::max(saturate32(int64_t{ch.period} + 4 * int64_t{ch.porta_memory}), 1);
+  keep_period_in_range(m, ch);
   ch.pitch_delta = 0;
   ch.update_flags |= UPD_PITCH;
 }

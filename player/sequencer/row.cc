@@ -38,10 +38,11 @@ bool has_tone_porta(const Cell& cell) {
          cell.volume_byte >= 0xF0;
 }
 
-// A new instrument number restarts the instrument state from the selected sample.
-void reset_instrument(Channel& ch, const Sample& s) {
+// A new instrument number restarts the instrument state from the selected
+// sample. A MOD channel keeps its own side.
+void reset_instrument(const Module& m, Channel& ch, const Sample& s) {
   ch.volume = s.volume;
-  ch.panning = s.panning;
+  if (m.format != SONG_MOD) ch.panning = s.panning;
   ch.vol_env_volume = 64;
   ch.pan_env_panning = 32;
   ch.fade_volume = FADE_VOLUME_FULL;
@@ -82,7 +83,7 @@ void row_channel(Module& m, Channel& ch, const Cell& cell, RowContext& ctx) {
     ch.update_flags |= UPD_TRIGGER;
   }
   // Any instrument byte resets, also one beyond 128 that selected nothing.
-  if (cell.instrument != 0) reset_instrument(ch, s);
+  if (cell.instrument != 0) reset_instrument(m, ch, s);
 
   volume_column_row(ch, cell.volume_byte);
 

@@ -7,9 +7,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/render_one/render_one.h"
+#include "fuzz/mod_seed_songs.h"
 #include "fuzz/seed_songs.h"
 
 namespace {
@@ -20,9 +22,11 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 }
 
 TEST(HostileCorpus, SeedModulesLoadAndPlay) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+  for (const auto& [name, song] : xmfuzz::seed_songs()) seeds.emplace_back(name, xmw::write(song));
+  for (const auto& [name, song] : xmfuzz::mod_seed_songs()) seeds.emplace_back(name, modw::write(song));
   auto p = std::make_unique<xm::Player>();
-  for (const auto& [name, song] : xmfuzz::seed_songs()) {
-    std::vector<uint8_t> file = xmw::write(song);
+  for (const auto& [name, file] : seeds) {
     render_one::RunReport r = render_one::load_and_render(*p, file.data(), file.size());
     EXPECT_TRUE(r.loaded) << name << ": " << r.why.text;
     EXPECT_GT(r.blocks_rendered, 0u) << name;

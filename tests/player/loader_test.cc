@@ -213,8 +213,8 @@ TEST(LoaderFailures, OtherFilesAreNotTakenForModules) {
     const std::vector<uint8_t>* file;
     const char* text;
   } cases[] = {
-      {"S3M", &s3m, "an S3M module (Scream Tracker 3), not an XM module"},
-      {"IT", &it, "an IT module (Impulse Tracker), not an XM module"},
+      {"S3M", &s3m, "an S3M module (Scream Tracker 3), not an XM or MOD module"},
+      {"IT", &it, "an IT module (Impulse Tracker), not an XM or MOD module"},
   };
   for (const auto& c : cases) {
     LoadedSong loaded;
@@ -224,9 +224,9 @@ TEST(LoaderFailures, OtherFilesAreNotTakenForModules) {
   }
   LoadedSong loaded;
   EXPECT_EQ(loaded.load(std::vector<uint8_t>(text.begin(), text.end())), 0u);
-  EXPECT_STREQ(loaded.error.text, "not an XM module (it does not begin with \"Extended Module: \")");
+  EXPECT_STREQ(loaded.error.text, "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)");
   EXPECT_EQ(loaded.load(std::vector<uint8_t>()), 0u);
-  EXPECT_STREQ(loaded.error.text, "not an XM module (it is empty)");
+  EXPECT_STREQ(loaded.error.text, "not an XM or MOD module (it is empty)");
   EXPECT_EQ(loaded.load(lower_case), 1u) << loaded.error.text;
 }
 

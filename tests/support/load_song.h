@@ -30,7 +30,7 @@ struct LoadedSong {
     platform::heap_destroy(heap);
     heap = platform::heap_create(heap_limit);
     xm::source_prepare(src, source, size, flags);
-    result = xm::xm_load(m, title, src, heap, &error);
+    result = xm::song_load(m, title, src, heap, &error);
     xm::source_close(src);
     return result;
   }

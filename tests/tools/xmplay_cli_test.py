@@ -109,14 +109,17 @@ class Usage(unittest.TestCase):
         full.close()
 
 
+NOT_A_MODULE = 'not an XM or MOD module (no "Extended Module: " at its start, no MOD signature)'
+
+
 class BadFiles(unittest.TestCase):
     def test_each_kind_gets_one_line_with_the_file_and_the_reason(self):
         os.makedirs(song("no_modules"), exist_ok=True)
         cases = [
             ("missing.xm", "cannot open: No such file or directory"),
-            ("no_modules", "is a folder without .xm files"),
-            ("empty.xm", "not an XM module (it is empty)"),
-            ("text.xm", 'not an XM module (it does not begin with "Extended Module: ")'),
+            ("no_modules", "is a folder without .xm or .mod files"),
+            ("empty.xm", "not an XM or MOD module (it is empty)"),
+            ("text.xm", NOT_A_MODULE),
             ("no_channels.xm", "channel count 0 (must be 1..64)"),
             ("no_orders.xm", "song length 0 (must be 1..256)"),
             ("many_samples.xm", "instrument 1: 17 samples (must be at most 16)"),
@@ -137,8 +140,8 @@ class BadFiles(unittest.TestCase):
             f.truncate(5 << 30)  # sparse: nothing is written
         try:
             cases = [
-                ("/dev/zero", 'not an XM module (it does not begin with "Extended Module: ")'),
-                (huge, "too large for an XM module (at most 4 GiB - 1 bytes)"),
+                ("/dev/zero", NOT_A_MODULE),
+                (huge, "too large for a module (at most 4 GiB - 1 bytes)"),
             ]
             for path, reason in cases:
                 with self.subTest(path=path):
@@ -364,6 +367,7 @@ class Info(unittest.TestCase):
         self.assertEqual(r.stdout.decode(), "\n".join([
             "file:         " + song("tune.xm"),
             "title:        xmplay test tune",
+            "format:       XM, 4 channels, 1 instrument",
             "channels:     4",
             "patterns:     2",
             "instruments:  1",
@@ -453,6 +457,29 @@ class PlayWithoutTerminal(unittest.TestCase):
         self.assertEqual(r.stderr.decode(), "xmplay: %s: no audio device (%s); to write a WAV file instead: "
                          "xmplay --render out.wav %s\n" % (song("brief.xm"), "Audio target 'no-such-driver' not available",
                                                           song("brief.xm")))
+
+
+class ModFiles(unittest.TestCase):
+    def test_a_mod_is_described_played_and_taken_from_a_folder(self):
+        folder = tempfile.mkdtemp(dir=SONGS)
+        try:
+            shutil.copy(song("tune.mod"), os.path.join(folder, "b.MOD"))
+            shutil.copy(song("brief.xm"), os.path.join(folder, "a.xm"))
+            r = run("--info", folder)
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            out = r.stdout.decode()
+            self.assertEqual(re.findall(r"^file: +(.*)$", out, re.M),
+                             [os.path.join(folder, "a.xm"), os.path.join(folder, "b.MOD")])
+            self.assertIn("title:        mod tune\n"
+                          "format:       MOD (M.K.), 4 channels, 31 samples\n", out)
+            self.assertIn("duration:     0:07.680 (368640 frames at 48 kHz)\n", out)
+            # Whatever it is called.
+            shutil.copy(song("tune.mod"), os.path.join(folder, "tune.xm"))
+            r = run("--render", os.path.join(folder, "out.wav"), os.path.join(folder, "tune.xm"))
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            self.assertEqual(len(read(os.path.join(folder, "out.wav"))) - 44, 360 * 1024 * 4)
+        finally:
+            shutil.rmtree(folder)
 
 
 class SeveralFiles(unittest.TestCase):

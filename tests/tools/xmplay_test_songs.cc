@@ -1,6 +1,6 @@
 // Writes the modules of the xmplay process tests into a directory, with
 // reference renders made by the library's offline renderer:
-//   <name>.xm         the modules, good and bad
+//   <name>.xm         the modules, good and bad; tune.mod a MOD module
 //   tune.once.pcm     the tune once (FLAG_NO_LOOP), whole blocks, as the device gets it
 //   tune.looped.pcm   the tune looping, whole blocks, 250,000 frames or more
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
 #include "tests/tools/xmplay_songs.h"
+#include "tools/mod_writer/mod_writer.h"
 
 namespace {
 
@@ -55,6 +56,17 @@ int main(int argc, char** argv) {
   ok &= save(dir + "tune.looped.pcm", looped.data(), looped.size() * 2);
 
   ok &= save(dir + "endless.xm", xmw::write(xmplay_test::endless()));
+
+  // A MOD of one pattern, C-4 on every fourth row: 64 rows of 6 ticks at 125 BPM (7.68 s).
+  modw::Song mod;
+  mod.title = "mod tune";
+  mod.orders = {0};
+  modw::Pattern& mod_pattern = mod.patterns.emplace_back(modw::Pattern(4));
+  for (int row = 0; row < modw::ROWS; row += 4) mod_pattern.at(row, row / 4 % 4) = {428, 1, 0, 0};
+  std::vector<int8_t> wave(512);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int8_t>(i % 64 < 32 ? 60 : -60);
+  mod.samples.push_back(modw::make_sample(wave, 0, 256));
+  ok &= save(dir + "tune.mod", modw::write(mod));
   xmw::Song long_song = steady_song(4, 64, 4, 6, 125);  // 7.68 s an order
   long_song.title = "long";
   ok &= save(dir + "long.xm", xmw::write(long_song));

@@ -42,7 +42,7 @@ RunReport load_only(xm::Player& p, const uint8_t* bytes, size_t byte_count, Play
   xm::SongSource src;
   uint32_t size = byte_count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(byte_count);
   xm::source_prepare(src, module.get(), size, xm::SRC_MEMORY);
-  r.loaded = xm::xm_load(p.module, p.song_title, src, p.song_heap, &r.why) != 0;
+  r.loaded = xm::song_load(p.module, p.song_title, src, p.song_heap, &r.why) != 0;
   xm::source_close(src);
   r.heap_bytes = platform::heap_bytes_used(p.song_heap);
   if (r.loaded) {

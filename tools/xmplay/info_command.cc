@@ -1,6 +1,7 @@
 // --info: each module's header figures and how long it plays.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "tools/xmplay/commands.h"
 #include "tools/xmplay/display_text.h"
@@ -10,6 +11,18 @@
 namespace xmplay {
 
 namespace {
+
+std::string counted(uint32_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// "MOD (M.K.), 4 channels, 31 samples": a MOD module has one instrument per sample slot.
+std::string format_line(const Song& song) {
+  std::string format = player_render_format(song.render.get());
+  bool mod = format.rfind("MOD", 0) == 0;
+  return format + ", " + counted(song.info.channel_count, "channel") + ", " +
+         counted(song.info.instrument_count, mod ? "sample" : "instrument");
+}
 
 int describe(const std::string& path, const Options& options, bool first) {
   Song song;
@@ -37,6 +50,7 @@ int describe(const std::string& path, const Options& options, bool first) {
   if (!first) std::printf("\n");
   std::printf("file:         %s\n", terminal_text(song.name).c_str());
   std::printf("title:        %s\n", shown_title(song).c_str());
+  std::printf("format:       %s\n", format_line(song).c_str());
   std::printf("channels:     %u\n", in.channel_count);
   std::printf("patterns:     %u\n", in.pattern_count);
   std::printf("instruments:  %u\n", in.instrument_count);

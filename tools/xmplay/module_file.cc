@@ -3,6 +3,7 @@
 #include "tools/xmplay/module_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +17,12 @@ namespace xmplay {
 
 namespace {
 
-// A module's header is longer than this, and the loader tells an XM module
-// from other files (text, S3M, IT) by these first bytes.
-constexpr size_t HEAD_BYTES = 64;
-// Where the module name lies in the header, and its length.
-constexpr size_t NAME_OFFSET = 17;
+// The loader tells XM and MOD modules from other files (text, S3M, IT) by
+// these first bytes: a MOD's signature ends at byte 1084.
+constexpr size_t HEAD_BYTES = 1084;
+// Where the module name lies in the header (an XM's after its ID text, a
+// MOD's at the start), and its length.
+constexpr size_t XM_NAME_OFFSET = 17;
 constexpr size_t NAME_BYTES = 20;
 
 // The interface counts a module's bytes in 32 bits: no larger file loads.
@@ -35,7 +37,16 @@ struct FileCloser {
   }
 };
 
-std::string too_large_text() { return "too large for an XM module (at most 4 GiB - 1 bytes)"; }
+std::string too_large_text() { return "too large for a module (at most 4 GiB - 1 bytes)"; }
+
+// A module the loader has taken is an XM module when it begins with the ID text.
+size_t name_offset(const uint8_t* head, size_t head_bytes) {
+  static const char ID[] = "extended module: ";
+  if (head_bytes < XM_NAME_OFFSET) return 0;
+  for (size_t k = 0; k < XM_NAME_OFFSET; ++k)
+    if (std::tolower(head[k]) != ID[k]) return 0;
+  return XM_NAME_OFFSET;
+}
 
 PlayerRender* open_source(const void* source, uint32_t size, uint32_t flags, std::string* why) {
   char error[PLAYER_ERROR_BYTES] = "";
@@ -70,7 +81,7 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
   std::error_code error;
   if (path != "-" && std::filesystem::is_directory(path, error)) {
     // Folders with modules were replaced by their modules on the command line.
-    *why = "is a folder without .xm files";
+    *why = "is a folder without .xm or .mod files";
     return false;
   }
   std::unique_ptr<FILE, FileCloser> file(path == "-" ? stdin : std::fopen(path.c_str(), "rb"));
@@ -88,16 +99,20 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
   uint8_t head[HEAD_BYTES];
   size_t head_bytes = std::fread(head, 1, sizeof head, file.get());
   if (head_bytes < sizeof head && std::ferror(file.get())) return read_error();
-  *why = judge_head(head, head_bytes, head_bytes < sizeof head);
-  if (!why->empty()) return false;
-  if (head_bytes > NAME_OFFSET)
-    module.title = name_text(head + NAME_OFFSET, std::min(NAME_BYTES, head_bytes - NAME_OFFSET));
-  if (path != "-" && std::filesystem::is_regular_file(path, error)) {
+  bool regular = path != "-" && std::filesystem::is_regular_file(path, error);
+  // Before the head is judged: a huge file's head alone may look like a whole module.
+  if (regular) {
     uint64_t file_bytes = std::filesystem::file_size(path, error);
     if (!error && file_bytes > MAX_MODULE_BYTES) {
       *why = too_large_text();
       return false;
     }
+  }
+  *why = judge_head(head, head_bytes, head_bytes < sizeof head);
+  if (!why->empty()) return false;
+  size_t name_at = name_offset(head, head_bytes);
+  if (head_bytes > name_at) module.title = name_text(head + name_at, std::min(NAME_BYTES, head_bytes - name_at));
+  if (regular) {
     // Copying the file into memory first would cost more than the load.
     module.file = path;
     return true;

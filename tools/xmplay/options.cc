@@ -46,10 +46,10 @@ bool meant_as_count(std::string_view text) {
 bool is_module_name(const std::filesystem::path& name) {
   std::string extension = name.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".xm";
+  return extension == ".xm" || extension == ".mod";
 }
 
-// A folder's .xm files in name order, or the folder itself when it has none.
+// A folder's .xm and .mod files in name order, or the folder itself when it has none.
 void add_path(const std::string& path, std::vector<std::string>& paths) {
   std::error_code error;
   if (path == "-" || !std::filesystem::is_directory(path, error)) {
@@ -87,9 +87,10 @@ const char* usage_text() {
          "       xmplay --render OUT.wav [OPTIONS] FILE.xm   render to a WAV file ('-': standard output)\n"
          "       xmplay --render DIR/ [OPTIONS] FILE.xm...   one WAV file per module in DIR\n"
          "       xmplay --info FILE.xm...                    describe the modules\n"
-         "A folder stands for the .xm files in it. A pass of a song ends at the end of\n"
-         "its order list or where it first jumps back to a part it has played;\n"
-         "--render and playing without --loop stop there.\n"
+         "A FILE is an XM or MOD module; a folder stands for the .xm and .mod files in\n"
+         "it. A pass of a song ends at the end of its order list or where it first\n"
+         "jumps back to a part it has played; --render and playing without --loop\n"
+         "stop there.\n"
          "\n"
          "Options:\n"
          "  --loop           play: repeat the song until stopped\n"

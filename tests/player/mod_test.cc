@@ -1,0 +1,365 @@
+// MOD modules: the header variants, samples and cuts through the loader, the
+// render of a MOD against the same song written as XM, and each behaviour in
+// which a MOD song plays differently from an XM song.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "player/loader/loader.h"
+#include "player/sequencer/channel.h"
+#include "player/sequencer/sequencer.h"
+#include "player/voice/voice.h"
+#include "support/load_song.h"
+#include "tools/mod_writer/mod_writer.h"
+#include "tools/xm_writer/xm_writer.h"
+#include "xmplayer_render.h"
+
+namespace {
+
+constexpr int C3 = 36, C4 = 48, E4 = 52, G4 = 55;  // notes 0..95
+
+std::vector<int8_t> saw(size_t frames) {
+  std::vector<int8_t> data(frames);
+  for (size_t i = 0; i < frames; ++i) data[i] = static_cast<int8_t>(int(i * 7 % 200) - 100);
+  return data;
+}
+
+// `channels` channels, one pattern, sample 1 (64 frames) and sample 2
+// (256 frames, looped over its second half); on row 1 the last channel
+// plays C-4 with sample 2 and sets volume 32.
+modw::Song small_mod(const std::string& signature, int channels) {
+  modw::Song song;
+  song.signature = signature;
+  song.orders = {0};
+  modw::Pattern& p = song.patterns.emplace_back(modw::Pattern(channels));
+  p.at(0, 0) = {modw::note_period(C4), 1, 0, 0};
+  p.at(1, channels - 1) = {modw::note_period(C4), 2, 0xC, 32};
+  song.samples.push_back(modw::make_sample(saw(64)));
+  song.samples.push_back(modw::make_sample(saw(256), 64, 64));
+  return song;
+}
+
+TEST(ModHeader, SignaturesChannelCountsAndOldModules) {
+  modw::Song old_module = small_mod("", 4);
+  old_module.sample_slots = 15;
+  modw::Song old_odd_note = old_module;
+  old_odd_note.patterns[0].at(5, 2).period = 40;  // no Soundtracker wrote it
+  modw::Song no_orders = small_mod("M.K.", 4);
+  no_orders.song_length = 0;
+  static const struct {
+    const char* name;
+    modw::Song song;
+    uint32_t channels;  // 0: the load fails
+    const char* format_or_error;
+    xm::LoadFailure failure;
+  } cases[] = {
+      {"M.K.", small_mod("M.K.", 4), 4, "MOD (M.K.)", xm::LOAD_OK},
+      {"M!K!", small_mod("M!K!", 4), 4, "MOD (M!K!)", xm::LOAD_OK},
+      {"FLT4", small_mod("FLT4", 4), 4, "MOD (FLT4)", xm::LOAD_OK},
+      {"4CHN", small_mod("4CHN", 4), 4, "MOD (4CHN)", xm::LOAD_OK},
+      {"6CHN", small_mod("6CHN", 6), 6, "MOD (6CHN)", xm::LOAD_OK},
+      {"8CHN", small_mod("8CHN", 8), 8, "MOD (8CHN)", xm::LOAD_OK},
+      {"FLT8 halves", small_mod("FLT8", 8), 8, "MOD (FLT8)", xm::LOAD_OK},
+      {"10CH", small_mod("10CH", 10), 10, "MOD (10CH)", xm::LOAD_OK},
+      {"16CN", small_mod("16CN", 16), 16, "MOD (16CN)", xm::LOAD_OK},
+      {"32CH", small_mod("32CH", 32), 32, "MOD (32CH)", xm::LOAD_OK},
+      {"15 samples", old_module, 4, "MOD (no signature)", xm::LOAD_OK},
+      {"33CH", small_mod("33CH", 4), 0, "MOD signature \"33CH\": 33 channels (must be 1..32)",
+       xm::LOAD_BAD_CHANNEL_COUNT},
+      {"0CHN", small_mod("0CHN", 4), 0, "MOD signature \"0CHN\": 0 channels (must be 1..32)",
+       xm::LOAD_BAD_CHANNEL_COUNT},
+      {"unknown signature", small_mod("ABCD", 4), 0,
+       "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)", xm::LOAD_NOT_XM},
+      {"15 samples, odd period", old_odd_note, 0,
+       "no MOD signature, and pattern 0 (row 5, channel 3) is not one of a 15-sample MOD", xm::LOAD_NOT_XM},
+      {"song length 0", no_orders, 0, "song length 0 (must be 1..128)", xm::LOAD_BAD_SONG_LENGTH},
+  };
+  for (const auto& c : cases) {
+    LoadedSong loaded;
+    loaded.load(modw::write(c.song));
+    if (c.channels == 0) {
+      EXPECT_EQ(loaded.result, 0u) << c.name;
+      EXPECT_EQ(loaded.error.failure, c.failure) << c.name;
+      EXPECT_STREQ(loaded.error.text, c.format_or_error) << c.name;
+      continue;
+    }
+    ASSERT_EQ(loaded.result, 1u) << c.name << ": " << loaded.error.text;
+    const xm::Module& m = loaded.m;
+    EXPECT_STREQ(m.format_name, c.format_or_error) << c.name;
+    EXPECT_EQ(m.channel_count, c.channels) << c.name;
+    EXPECT_EQ(m.instrument_count, c.song.sample_slots) << c.name;
+    EXPECT_EQ(m.flags, 0) << c.name;  // the Amiga table
+    EXPECT_EQ(m.default_tempo, 6) << c.name;
+    EXPECT_EQ(m.default_bpm, 125) << c.name;
+    // The last channel's cell, wherever the layout stores it.
+    const xm::Cell& cell = m.patterns[0].cells[1 * c.channels + c.channels - 1];
+    EXPECT_EQ(cell.note, C4 + 1) << c.name;
+    EXPECT_EQ(cell.instrument, 2) << c.name;
+    EXPECT_EQ(cell.effect, 0xC) << c.name;
+    EXPECT_EQ(cell.param, 32) << c.name;
+    EXPECT_EQ(m.patterns[0].cells[0].note, C4 + 1) << c.name;
+    EXPECT_EQ(m.patterns[0].cells[0].instrument, 1) << c.name;
+  }
+}
+
+TEST(ModHeader, PeriodsBecomeTheNearestNote) {
+  for (int n = 24; n <= 83; ++n) {
+    modw::Song song = small_mod("M.K.", 4);
+    song.patterns[0].at(0, 0).period = modw::note_period(n);
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+    EXPECT_EQ(loaded.m.patterns[0].cells[0].note, n + 1) << "period " << modw::note_period(n);
+  }
+  static const struct {
+    uint16_t period;
+    uint8_t note;
+  } off_table[] = {{430, C4 + 1}, {416, C4 + 1}, {415, C4 + 2}, {4095, 10}, {1, 96}};
+  for (const auto& c : off_table) {
+    modw::Song song = small_mod("M.K.", 4);
+    song.patterns[0].at(0, 0).period = c.period;
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+    EXPECT_EQ(loaded.m.patterns[0].cells[0].note, c.note) << "period " << c.period;
+  }
+}
+
+TEST(ModSamples, HeaderFieldsLoopsAndPlainData) {
+  modw::Song song = small_mod("M.K.", 4);
+  song.samples = {
+      modw::make_sample({0, 10, -10, 127, -128, 1}),
+      modw::make_sample(saw(100), 10, 40),  // loop past the end: cut
+      modw::make_sample(saw(100), 10, 1),   // one word: no loop
+      modw::make_sample(saw(100), 60, 20),  // starts past the end: none
+  };
+  song.samples[0].finetune = 0x0F;  // -1
+  song.samples[0].volume = 80;      // above 64
+  song.samples[1].finetune = 7;
+  LoadedSong loaded;
+  ASSERT_EQ(loaded.load(modw::write(song)), 1u) << loaded.error.text;
+  const xm::Sample& a = *loaded.m.instruments[0].samples[0];
+  EXPECT_EQ(a.finetune, -16);
+  EXPECT_EQ(a.volume, 64);
+  const int16_t plain[] = {0, 2560, -2560, 32512, -32768, 256};
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(a.data[j], plain[j]) << j;
+  static const struct {
+    int slot;
+    int8_t finetune;
+    uint8_t loop_type;
+    uint32_t loop_start, loop_length;
+  } loops[] = {{1, 112, xm::LOOP_FORWARD, 20, 80}, {2, 0, xm::LOOP_NONE, 0, 100}, {3, 0, xm::LOOP_NONE, 0, 100}};
+  for (const auto& c : loops) {
+    const xm::Sample& s = *loaded.m.instruments[c.slot].samples[0];
+    EXPECT_EQ(s.length, 100u) << c.slot;
+    EXPECT_EQ(s.finetune, c.finetune) << c.slot;
+    EXPECT_EQ(s.loop_type, c.loop_type) << c.slot;
+    EXPECT_EQ(s.loop_start, c.loop_start) << c.slot;
+    EXPECT_EQ(s.loop_length, c.loop_length) << c.slot;
+  }
+  EXPECT_EQ(loaded.m.instruments[4].samples[0], nullptr);  // an empty slot
+}
+
+// Cut before the patterns end the load fails; cut among the samples it loads
+// with a warning. The memory bound holds at every cut.
+TEST(ModCut, EveryCut) {
+  modw::Song song = small_mod("M.K.", 4);
+  std::vector<uint8_t> file = modw::write(song);
+  size_t samples_at = 1084 + 1024;
+  LoadedSong cut;
+  for (size_t kept = 0; kept <= file.size(); ++kept) {
+    uint32_t want = kept >= samples_at ? 1 : 0;
+    ASSERT_EQ(cut.load(file, kept), want) << "cut at " << kept << ": " << cut.error.text;
+    ASSERT_LE(cut.heap_used(), xm::load_memory_bound(kept)) << "cut at " << kept;
+    if (!want) {
+      ASSERT_EQ(cut.error.failure, kept < 1084 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT) << "cut at " << kept;
+      continue;
+    }
+    ASSERT_EQ(cut.error.warning[0] != '\0', kept < file.size()) << "cut at " << kept;
+  }
+  cut.load(file, samples_at + 10);
+  EXPECT_STREQ(cut.error.warning, "cut short inside sample 1; the rest is silent");
+  ASSERT_NE(cut.m.instruments[0].samples[0], nullptr);
+  EXPECT_EQ(cut.m.instruments[0].samples[0]->data[20], 0);
+  EXPECT_EQ(cut.m.instruments[1].samples[0], nullptr);
+}
+
+// ---- playback ----
+
+std::vector<int16_t> render(const void* source, uint32_t size, uint32_t kind, uint32_t frames) {
+  char error[PLAYER_ERROR_BYTES] = "";
+  PlayerRender* r = player_render_open(source, size, kind | FLAG_NO_LOOP, error, sizeof error);
+  EXPECT_NE(r, nullptr) << error;
+  std::vector<int16_t> out(2 * size_t{frames});
+  if (r) out.resize(2 * size_t{player_render_frames(r, out.data(), frames)});
+  player_render_close(r);
+  return out;
+}
+
+// A song whose semantics agree in both formats: each channel plays its own
+// sample, so the XM instrument's panning can stand for the MOD channel's.
+TEST(ModRender, SameAsTheSongWrittenAsXm) {
+  struct Note {
+    int row, channel, note;  // note -1: none
+    uint8_t effect, param;
+    bool instrument = true;
+  };
+  const Note notes[] = {
+      {0, 0, C4, 0xF, 3},     {0, 1, E4, 0x0, 0x37},  {0, 2, G4, 0xC, 40},  {0, 3, C3, 0x4, 0x46},
+      {1, 0, -1, 0xA, 0x02},  {1, 3, -1, 0x4, 0x00},  {2, 2, E4, 0x3, 0x08, false}, {3, 1, -1, 0x1, 0x04},
+      {4, 0, G4, 0x9, 0x01, false}, {4, 1, -1, 0x2, 0x04}, {5, 2, -1, 0xE, 0xC2}, {5, 3, C4, 0xE, 0xD1},
+      {6, 0, -1, 0xE, 0x12},  {6, 1, C4, 0xF, 0x7D},  {7, 3, -1, 0xA, 0x30}, {8, 0, -1, 0xD, 0x00},
+  };
+  modw::Song mod;
+  mod.orders = {0, 1};
+  mod.restart = 127;
+  xmw::Song xm;
+  xm.flags = 0;  // the Amiga table
+  xm.orders = {0, 1};
+  xm.channels = 4;
+  for (int p = 0; p < 2; ++p) {
+    mod.patterns.emplace_back(modw::Pattern(4));
+    xm.patterns.emplace_back(xmw::Pattern(64, 4));
+  }
+  for (const Note& n : notes) {
+    for (int p = 0; p < 2; ++p) {
+      // The second pattern plays an octave higher.
+      int note = n.note < 0 ? -1 : n.note + 12 * p;
+      uint8_t instrument = note >= 0 && n.instrument ? static_cast<uint8_t>(n.channel + 1) : 0;
+      mod.patterns[p].at(n.row, n.channel) = {note < 0 ? uint16_t{0} : modw::note_period(note), instrument,
+                                               n.effect, n.param};
+      xm.patterns[p].at(n.row, n.channel) = {static_cast<uint8_t>(note + 1), instrument, 0, n.effect, n.param};
+    }
+  }
+  const uint8_t finetunes[] = {0, 0x0E, 3, 0};  // nibbles: 0, -2, 3, 0
+  for (int k = 0; k < 4; ++k) {
+    std::vector<int8_t> data = saw(400 + 100 * k);
+    modw::Sample s = modw::make_sample(data);
+    s.finetune = finetunes[k];
+    s.volume = static_cast<uint8_t>(64 - 8 * k);
+    if (k != 1) {
+      s.loop_start = 50;
+      s.loop_length = static_cast<uint16_t>(120 + 10 * k);  // past the 9xx offset of 256 frames
+    }
+    mod.samples.push_back(s);
+    std::vector<int16_t> values(data.begin(), data.end());
+    xmw::Sample x = xmw::Sample::pcm8(values);
+    x.volume = s.volume;
+    int nibble = finetunes[k] & 15;
+    x.finetune = static_cast<int8_t>(16 * (nibble >= 8 ? nibble - 16 : nibble));
+    x.panning = static_cast<uint8_t>(k == 0 || k == 3 ? xm::MOD_PANNING_LEFT : xm::MOD_PANNING_RIGHT);
+    if (k != 1) {
+      x.loop_type = 1;
+      x.loop_start = 2 * s.loop_start;
+      x.loop_length = 2 * s.loop_length;
+    }
+    xm.instruments.emplace_back().samples.push_back(x);
+  }
+  std::vector<uint8_t> mod_file = modw::write(mod);
+  std::vector<uint8_t> xm_file = xmw::write(xm);
+  constexpr uint32_t FRAMES = 48000 * 4;
+  std::vector<int16_t> from_xm = render(xm_file.data(), static_cast<uint32_t>(xm_file.size()), SRC_MEMORY, FRAMES);
+  std::vector<int16_t> from_mod =
+      render(mod_file.data(), static_cast<uint32_t>(mod_file.size()), SRC_MEMORY, FRAMES);
+  ASSERT_GT(from_xm.size(), 48000u);
+  EXPECT_TRUE(from_mod == from_xm);
+
+  // The file source gives the same.
+  std::string path = testing::TempDir() + "mod_render_test.mod";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(mod_file.data(), 1, mod_file.size(), f);
+  std::fclose(f);
+  EXPECT_TRUE(render(path.c_str(), 0, SRC_FILE, FRAMES) == from_mod);
+  std::remove(path.c_str());
+}
+
+// Plays the first `ticks` ticks of a loaded song.
+void play_ticks(xm::Module& m, int ticks) {
+  for (int t = 0; t < ticks; ++t) xm::sequencer_tick(m, true);
+}
+
+TEST(ModPlayback, ChannelsKeepTheirSidesWhateverTheSample) {
+  modw::Song song = small_mod("M.K.", 4);
+  for (int c = 0; c < 4; ++c) song.patterns[0].at(0, c) = {modw::note_period(C4), 1, 0, 0};
+  LoadedSong loaded;
+  ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+  play_ticks(loaded.m, 1);
+  const int32_t sides[] = {32, 224, 224, 32};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(loaded.m.channels[c].panning, sides[c]) << c;
+    EXPECT_EQ(loaded.m.channels[c].voice->final_panning, sides[c]) << c;
+  }
+}
+
+// Portamentos stop at ProTracker's periods 113 and 856 (engine periods 452
+// and 3424), or as far as the song's own notes reach.
+TEST(ModPlayback, PortamentosStopAtThePeriodLimits) {
+  static const struct {
+    const char* name;
+    int note;
+    uint8_t effect, param;
+    int32_t period;
+    uint16_t extra_period;  // another note elsewhere in the song, 0 for none
+  } cases[] = {
+      {"up", 70, 0x1, 0x40, 452, 0},          {"down", 38, 0x2, 0x40, 3424, 0},
+      {"fine up", 71, 0xE, 0x1F, 452, 0},     {"fine down", 36, 0xE, 0x2F, 3424, 0},
+      {"up, wider song", 70, 0x1, 0x40, 4 * 57, 57},
+  };
+  for (const auto& c : cases) {
+    modw::Song song = small_mod("M.K.", 4);
+    modw::Pattern& p = song.patterns[0];
+    p.at(0, 0) = {modw::note_period(c.note), 1, 0, 0};
+    for (int row = 1; row < 8; ++row) p.at(row, 0) = {0, 0, c.effect, c.param};
+    if (c.extra_period) p.at(20, 1) = {c.extra_period, 1, 0, 0};
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+    play_ticks(loaded.m, 8 * 6);
+    EXPECT_EQ(loaded.m.channels[0].period, c.period) << c.name;
+  }
+}
+
+// An offset at or past the end still starts the note: a looped sample plays
+// its loop, another is silent at once (the old note stops).
+TEST(ModPlayback, SampleOffsetPastTheEnd) {
+  static const struct {
+    const char* name;
+    uint8_t sample;
+    uint32_t position;
+  } cases[] = {{"no loop: at its end", 1, 300}, {"loop: at the loop start", 2, 128}};
+  for (const auto& c : cases) {
+    modw::Song song = small_mod("M.K.", 4);
+    song.samples[0].data = saw(300);
+    song.samples[1].data = saw(300);
+    song.patterns[0].at(1, 0) = {modw::note_period(C4), c.sample, 0x9, 0x02};  // frame 512
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+    play_ticks(loaded.m, 7);
+    const xm::Voice& v = *loaded.m.channels[0].voice;
+    EXPECT_EQ(v.sample, loaded.m.instruments[c.sample - 1].samples[0]) << c.name;
+    EXPECT_EQ(v.position, c.position) << c.name;
+  }
+}
+
+TEST(ModHeader, RestartByte) {
+  static const struct {
+    const char* name;
+    int slots;
+    uint8_t restart;
+    uint16_t position;
+  } cases[] = {{"127: none", 31, 127, 0}, {"within the song", 31, 1, 1}, {"past the song", 31, 3, 0},
+               {"old module: its tempo", 15, 1, 0}};
+  for (const auto& c : cases) {
+    modw::Song song = small_mod(c.slots == 31 ? "M.K." : "", 4);
+    song.sample_slots = c.slots;
+    song.orders = {0, 0, 0};
+    song.restart = c.restart;
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(modw::write(song)), 1u) << c.name << ": " << loaded.error.text;
+    EXPECT_EQ(loaded.m.restart_position, c.position) << c.name;
+  }
+}
+
+}  // namespace
