@@ -137,6 +137,7 @@ struct Module {
   // Set at the row start that takes a jump requested from outside, for the
   // song's position to follow it; cleared by whoever follows it.
   bool jump_taken;
+  bool song_end_requested;    // run time: a MOD row with F00 ends the song after it
   uint32_t samples_per_tick;  // output_rate * 2.5 / BPM (120000 / BPM at 48 kHz); BPM 0 counts as 1
   uint32_t output_rate;       // output frames per second; ticks and pitch steps follow it
   // From here to order_table: the XM header bytes at offsets 64..335.

@@ -44,6 +44,7 @@ void song_restart(Module& m) {
   m.next_order = 0;
   m.next_row = 0;
   m.pass_armed = false;
+  m.song_end_requested = false;
 }
 
 }  // namespace xm

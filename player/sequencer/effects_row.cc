@@ -93,8 +93,11 @@ void row_pattern_break(Channel&, const Cell&, uint8_t param, Module& m, RowConte
   m.next_order = next < m.song_length ? next : 0;
 }
 
+// In a MOD song F00 ends the song, as ProTracker stops there.
 void row_speed_tempo(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
-  if (param < 32) {
+  if (param == 0 && m.format == SONG_MOD) {
+    m.song_end_requested = true;
+  } else if (param < 32) {
     m.speed = param;
   } else {
     set_bpm(m, param);

@@ -144,6 +144,7 @@ class Walk {
     w_.instrument_count = song.instrument_count;
     w_.flags = song.flags;
     w_.output_rate = song.output_rate;  // tempo changes count frames at the song's rate
+    w_.format = song.format;
     std::memcpy(w_.order_table, song.order_table, sizeof w_.order_table);
   }
 
@@ -190,7 +191,7 @@ class Walk {
         }
       }
     }
-    if (w_.next_row == -1) choose_next_position(w_, true);
+    settle_next_position(w_, true);
     // The row lasts speed + delay ticks, counted after its first tick; at
     // least that first tick.
     uint64_t ticks = std::max<int64_t>(1, int64_t{w_.speed} + w_.pattern_delay);

@@ -42,12 +42,22 @@ void choose_next_position(Module& m, bool no_loop) {
   }
 }
 
+void settle_next_position(Module& m, bool no_loop) {
+  if (m.song_end_requested) {
+    m.song_end_requested = false;
+    m.next_order = no_loop ? -1 : (m.restart_position < m.song_length ? m.restart_position : 0);
+    m.next_row = no_loop ? -1 : 0;
+    return;
+  }
+  if (m.next_row == -1) choose_next_position(m, no_loop);
+}
+
 uint32_t sequencer_tick(Module& m, bool no_loop) {
   if (m.tick == 0) {
     if (!take_next_position(m)) return SONG_ENDED;
     if (m.pass_end && pass_closes(m)) return SONG_ENDED;
     process_row(m);
-    if (m.next_row == -1) choose_next_position(m, no_loop);
+    settle_next_position(m, no_loop);
   } else {
     process_tick(m);
   }

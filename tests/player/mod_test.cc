@@ -343,18 +343,41 @@ TEST(ModPlayback, SampleOffsetPastTheEnd) {
   }
 }
 
+// F00 stops a MOD song after its row, a break on the same row included; a
+// looping song goes on at its restart position. In an XM song it is speed 0.
+TEST(ModPlayback, F00EndsTheSong) {
+  modw::Song song = small_mod("M.K.", 4);
+  song.orders = {0, 0};
+  song.patterns[0].at(2, 1) = {0, 0, 0xF, 0x00};
+  song.patterns[0].at(2, 2) = {0, 0, 0xD, 0x10};
+  std::vector<uint8_t> file = modw::write(song);
+  constexpr uint64_t ROW_FRAMES = 6 * 960;
+  PlayerRender* r = player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, nullptr, 0);
+  ASSERT_NE(r, nullptr);
+  PlayerSongLength length{};
+  EXPECT_EQ(player_render_length(r, &length), RENDER_SONG_ENDS);
+  EXPECT_EQ(length.pass_frames, 3 * ROW_FRAMES);
+  EXPECT_EQ(length.later_pass_frames, 3 * ROW_FRAMES);
+  player_render_close(r);
+  EXPECT_EQ(render(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, 48000).size(),
+            2 * 1024 * ((3 * ROW_FRAMES + 1023) / 1024));
+}
+
 TEST(ModHeader, RestartByte) {
   static const struct {
     const char* name;
     int slots;
+    size_t orders;
     uint8_t restart;
     uint16_t position;
-  } cases[] = {{"127: none", 31, 127, 0}, {"within the song", 31, 1, 1}, {"past the song", 31, 3, 0},
-               {"old module: its tempo", 15, 1, 0}};
+  } cases[] = {{"127: none, also in a song of 128 orders", 31, 128, 127, 0},
+               {"within the song", 31, 3, 1, 1},
+               {"past the song", 31, 3, 3, 0},
+               {"old module: its tempo", 15, 3, 1, 0}};
   for (const auto& c : cases) {
     modw::Song song = small_mod(c.slots == 31 ? "M.K." : "", 4);
     song.sample_slots = c.slots;
-    song.orders = {0, 0, 0};
+    song.orders.assign(c.orders, 0);
     song.restart = c.restart;
     LoadedSong loaded;
     ASSERT_EQ(loaded.load(modw::write(song)), 1u) << c.name << ": " << loaded.error.text;
