@@ -19,7 +19,7 @@
 #include "player/voice/mix_run.h"
 #include "player/voice/mixer.h"
 #include "player/voice/pitch.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 
 namespace {
 

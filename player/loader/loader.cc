@@ -8,8 +8,8 @@
 
 #include "player/loader/load_steps.h"
 #include "player/model/song_heap.h"
-#include "player/sequencer/channel.h"
-#include "player/voice/voice.h"
+#include "player/model/channel.h"
+#include "player/model/voice.h"
 
 namespace xm {
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
-#include "player/voice/voice.h"
+#include "player/model/channel.h"
+#include "player/model/voice.h"
 
 namespace xm {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 
 namespace xm {
 

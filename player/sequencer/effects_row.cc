@@ -1,7 +1,7 @@
 // Effect-column handlers for the first tick of a row, and their tables.
 #include "player/sequencer/effects.h"
 #include "player/sequencer/effects_shared.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 
 namespace xm {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/sequencer/effects.h"
 
 namespace xm {

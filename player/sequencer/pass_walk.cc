@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/sequencer/effects.h"
 #include "player/sequencer/sequencer.h"
 

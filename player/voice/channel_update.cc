@@ -7,7 +7,7 @@
 
 #include "player/voice/auto_vibrato.h"
 #include "player/voice/pitch.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 
 namespace xm {
 

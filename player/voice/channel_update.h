@@ -3,7 +3,7 @@
 #pragma once
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 
 namespace xm {
 

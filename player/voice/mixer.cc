@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/voice/mix_run.h"
 
 namespace xm {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "player/model/model.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 #include "xmplayer.h"
 
 namespace xm {

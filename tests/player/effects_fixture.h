@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/sequencer/effects.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 
 namespace xm_test {
 

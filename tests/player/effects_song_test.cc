@@ -10,10 +10,10 @@
 #include "platform/services/heap.h"
 #include "player/loader/loader.h"
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/sequencer/sequencer.h"
 #include "player/source/source.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 #include "tools/xm_writer/xm_writer.h"
 
 namespace xm_test {

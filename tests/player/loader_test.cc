@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "player/sequencer/channel.h"
-#include "player/voice/voice.h"
+#include "player/model/channel.h"
+#include "player/model/voice.h"
 #include "support/load_song.h"
 #include "support/rich_song.h"
 #include "tools/xm_writer/xm_writer.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
-#include "player/voice/voice.h"
+#include "player/model/channel.h"
+#include "player/model/voice.h"
 
 namespace xm_test {
 

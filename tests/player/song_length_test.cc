@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "player/output/offline_render.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/sequencer/sequencer.h"
 #include "player/source/source.h"
 #include "tools/xm_writer/xm_writer.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "player/model/model.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/voice/mixer.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 
 namespace xm_test {
 
