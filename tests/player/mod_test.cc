@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "player/loader/loader.h"
-#include "player/sequencer/channel.h"
+#include "player/model/channel.h"
 #include "player/sequencer/sequencer.h"
-#include "player/voice/voice.h"
+#include "player/model/voice.h"
 #include "support/load_song.h"
 #include "tools/mod_writer/mod_writer.h"
 #include "tools/xm_writer/xm_writer.h"
