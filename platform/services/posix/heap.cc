@@ -1,10 +1,14 @@
-// Private heaps. A song's blocks are fresh memory, which would come one page
-// fault per page as it is zero-filled; on Linux a heap therefore takes its
-// memory from the system in stretches whose pages are brought in, zeroed, by
-// one call each: blocks of 16 KB and more get a mapping of their own, smaller
-// ones are cut one after another from 1 MB regions. Elsewhere, and in
-// address-checking builds (whose redzones guard malloc's blocks), each block
-// is its own calloc.
+// Private heaps. A song's blocks are fresh memory, and on a virtual machine
+// the first touch of each fresh 4 KB page is costly (a fault, or a trap into
+// the host even where the page was brought in ahead), which a load of a few
+// megabytes of samples pays hundreds of times. On Linux a heap therefore cuts
+// its blocks one after another from regions whose pages are brought in,
+// zeroed, by one call at a time as they fill: first a region of 128 KB of
+// small pages, enough for a small song, then regions of 2 MB aligned for
+// transparent huge pages, which cost about as much as 30 small ones; a block
+// of 1 MB or more gets such a mapping of its own. Where huge pages are off,
+// the same calls bring in small pages. Elsewhere, and in address-checking
+// builds (whose redzones guard malloc's blocks), each block is its own calloc.
 #include "platform/services/heap.h"
 
 #include <cstdint>
@@ -46,6 +50,7 @@ struct Heap {
   uint8_t* populated_end;
   uint8_t* region_end;
   size_t used_bytes;
+  bool huge;  // the next region is one of huge pages
   size_t limit_bytes;
 };
 
@@ -57,18 +62,37 @@ void remember(Heap& heap, BlockHeader* block) {
 }
 
 #if XMAS_HEAP_MAPPED
-constexpr size_t OWN_MAPPING_MIN_BYTES = 16384;
-constexpr size_t REGION_BYTES = size_t{1} << 20;
-constexpr size_t POPULATE_STEP = 16384;  // pages a region brings in at a time
+constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
+constexpr size_t FIRST_REGION_BYTES = size_t{128} << 10;
+constexpr size_t REGION_BYTES = HUGE_PAGE_BYTES;
+constexpr size_t OWN_MAPPING_MIN_BYTES = REGION_BYTES / 2;
+constexpr size_t POPULATE_STEP = 16384;  // what a region brings in at a time without huge pages
 
-BlockHeader* map(size_t bytes, int extra_flags) {
-  void* raw = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | extra_flags, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  return static_cast<BlockHeader*>(raw);
+BlockHeader* map_small(size_t bytes) {
+  void* raw = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return raw == MAP_FAILED ? nullptr : static_cast<BlockHeader*>(raw);
 }
 
-// Brings in the region's pages up to `end`, in whole steps; where the call
-// is refused (kernels before 5.14) they simply come one fault at a time.
+// `bytes` (a multiple of the huge page) at a huge page boundary, marked for
+// huge pages; the system's alignment of a plain mapping is only the page's.
+BlockHeader* map_huge(size_t bytes) {
+  const size_t padded = bytes + HUGE_PAGE_BYTES;
+  if (padded < bytes) return nullptr;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (at + HUGE_PAGE_BYTES - 1) & ~uintptr_t{HUGE_PAGE_BYTES - 1};
+  if (aligned != at) munmap(raw, aligned - at);
+  if (const size_t tail = padded - (aligned - at) - bytes; tail != 0)
+    munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  auto* block = reinterpret_cast<void*>(aligned);
+  madvise(block, bytes, MADV_HUGEPAGE);  // refused where the kernel has none: small pages then
+  return static_cast<BlockHeader*>(block);
+}
+
+// Brings in the region's pages up to `end`, in whole steps (with huge pages
+// the first step brings in the whole region); where the call is refused
+// (kernels before 5.14) they simply come one fault at a time.
 void populate_to(Heap& heap, uint8_t* end) {
   if (end <= heap.populated_end) return;
   size_t past = static_cast<size_t>(end - heap.populated_end);
@@ -83,12 +107,15 @@ void* cut_small(Heap& heap, size_t byte_count) {
   constexpr size_t ALIGN = alignof(std::max_align_t);
   size_t rounded = byte_count == 0 ? ALIGN : (byte_count + ALIGN - 1) / ALIGN * ALIGN;
   if (!heap.next_free || static_cast<size_t>(heap.region_end - heap.next_free) < rounded) {
-    BlockHeader* region = map(REGION_BYTES, 0);
+    if (rounded > FIRST_REGION_BYTES - sizeof(BlockHeader)) heap.huge = true;
+    const size_t region_bytes = heap.huge ? REGION_BYTES : FIRST_REGION_BYTES;
+    BlockHeader* region = heap.huge ? map_huge(region_bytes) : map_small(region_bytes);
     if (!region) return nullptr;
+    heap.huge = true;
     heap.populated_end = reinterpret_cast<uint8_t*>(region);
-    heap.region_end = heap.populated_end + REGION_BYTES;
+    heap.region_end = heap.populated_end + region_bytes;
     populate_to(heap, heap.populated_end + sizeof(BlockHeader));
-    region->mapped_bytes = REGION_BYTES;
+    region->mapped_bytes = region_bytes;
     remember(heap, region);
     heap.next_free = reinterpret_cast<uint8_t*>(region + 1);
   }
@@ -101,9 +128,13 @@ void* cut_small(Heap& heap, size_t byte_count) {
 void* system_block(Heap& heap, size_t byte_count) {
   size_t total = sizeof(BlockHeader) + byte_count;
   if (total < OWN_MAPPING_MIN_BYTES) return cut_small(heap, byte_count);
-  BlockHeader* block = map(total, MAP_POPULATE);
+  if (total > SIZE_MAX - HUGE_PAGE_BYTES) return nullptr;
+  const size_t mapped = (total + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  BlockHeader* block = map_huge(mapped);
   if (!block) return nullptr;
-  block->mapped_bytes = total;
+  heap.huge = true;
+  madvise(block, mapped, MADV_POPULATE_WRITE);
+  block->mapped_bytes = mapped;
   remember(heap, block);
   return block + 1;
 }
@@ -127,7 +158,7 @@ void free_block(BlockHeader* block) {
 }  // namespace
 
 Heap* heap_create(size_t limit_bytes) {
-  return new (std::nothrow) Heap{nullptr, nullptr, nullptr, nullptr, 0, limit_bytes};
+  return new (std::nothrow) Heap{nullptr, nullptr, nullptr, nullptr, 0, false, limit_bytes};
 }
 
 void* heap_alloc(Heap* heap, size_t byte_count) {
