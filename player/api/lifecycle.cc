@@ -1,5 +1,5 @@
-// player_play, player_stop, player_set_rate, player_last_error and player_last_warning: building and
-// taking down a song.
+// player_play, player_stop, player_set_rate and why a play failed (player_last_error, its kind,
+// player_last_warning).
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +8,10 @@
 #include "platform/services/heap.h"
 #include "platform/services/thread.h"
 #include "platform/services/wave_out.h"
+#include "player/api/load_error_kind.h"
 #include "player/api/player_instance.h"
 #include "xmplayer.h"
+#include "xmplayer_render.h"
 #include "player/loader/loader.h"
 #include "player/output/render.h"
 #include "player/output/stream_thread.h"
@@ -31,8 +33,10 @@ std::atomic<uint32_t> chosen_rate{OUTPUT_RATE};
 
 char last_error[LOAD_ERROR_TEXT_BYTES];
 char last_warning[LOAD_ERROR_TEXT_BYTES];
+int last_error_kind = PLAYER_OK;
 
-void set_last_error(const char* text) {
+void set_last_error(int kind, const char* text) {
+  last_error_kind = kind;
   std::snprintf(last_error, sizeof last_error, "%s", text);
 }
 
@@ -50,6 +54,13 @@ void stop_locked(Playback& pb) {
 // with what was acquired left for the caller's stop.
 bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags, uint64_t end_frame) {
   Player& p = pb.player;
+  constexpr uint32_t KNOWN_FLAGS = SRC_MEMORY | SRC_FILE | FLAG_NO_LOOP | FLAG_START_PAUSED;
+  LoadError why{};
+  const char* note = (flags & FLAG_ONE_PASS) ? " (FLAG_ONE_PASS is for renders only)" : "";
+  if (refuse_unknown_flags(flags, KNOWN_FLAGS, note, why)) {
+    set_last_error(PLAYER_ERROR_ARGUMENT, why.text);
+    return false;
+  }
   source_prepare(song_source, source, size, flags);
   p.no_loop = (flags & FLAG_NO_LOOP) ? 1 : 0;
   p.paused.store((flags & FLAG_START_PAUSED) ? 1 : 0, std::memory_order_relaxed);
@@ -59,14 +70,13 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   const uint32_t rate = chosen_rate.load(std::memory_order_relaxed);
   p.song_heap = platform::heap_create();
   if (p.song_heap == nullptr) {
-    set_last_error("cannot create the song's memory");
+    set_last_error(PLAYER_ERROR_OUT_OF_MEMORY, "cannot create the song's memory");
     return false;
   }
-  LoadError why{};
   uint32_t loaded = song_load(p.module, p.song_title, song_source, p.song_heap, &why);
   source_close(song_source);
   if (loaded == 0) {
-    set_last_error(why.text[0] != '\0' ? why.text : "the module cannot be loaded");
+    set_last_error(load_error_kind(why.failure), why.text[0] != '\0' ? why.text : "the module cannot be loaded");
     return false;
   }
   std::snprintf(last_warning, sizeof last_warning, "%s", why.warning);
@@ -92,11 +102,11 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   if (!threaded) platform::wave_out_set_listener(pb.device, stream_pump, &pb);
   auto* buffer = reinterpret_cast<const uint8_t*>(pb.device_buffer);
   if (!platform::wave_out_start_loop(pb.device, buffer, DEVICE_BUFFER_BYTES)) {
-    set_last_error(device_open ? "the audio device cannot start" : "no audio device");
+    set_last_error(PLAYER_ERROR_AUDIO, device_open ? "the audio device cannot start" : "no audio device");
     return false;
   }
   if (threaded && !platform::thread_create(pb.stream, stream_thread, &pb)) {
-    set_last_error("cannot start the streaming thread");
+    set_last_error(PLAYER_ERROR_AUDIO, "cannot start the streaming thread");
     return false;
   }
   return true;
@@ -115,6 +125,7 @@ extern "C" void* player_play_to(const void* source, uint32_t size, uint32_t flag
   std::lock_guard<std::mutex> hold(xm::lifecycle);
   xm::stop_locked(pb);
   xm::last_error[0] = '\0';
+  xm::last_error_kind = PLAYER_OK;
   xm::last_warning[0] = '\0';
   if (source == nullptr) return nullptr;
   if (!xm::start_song(pb, source, size, flags, end_frame)) {
@@ -139,3 +150,5 @@ extern "C" int player_set_rate(uint32_t frames_per_second) {
 extern "C" const char* player_last_error(void) { return xm::last_error; }
 
 extern "C" const char* player_last_warning(void) { return xm::last_warning; }
+
+extern "C" int player_last_error_kind(void) { return xm::last_error_kind; }

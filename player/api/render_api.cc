@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "player/api/load_error_kind.h"
 #include "player/api/volume_table.h"
 #include "player/output/offline_render.h"
 #include "player/sequencer/pass_walk.h"
@@ -42,27 +43,99 @@ const xm::PassLength& song_length(PlayerRender& r) {
   return r.length;
 }
 
-}  // namespace
-
-extern "C" PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t flags, char* error,
-                                            uint32_t error_bytes) {
+// Opens a render, or fills *why and returns null.
+PlayerRender* open_render(const void* source, uint32_t size, uint32_t flags, xm::LoadError& why) {
+  constexpr uint32_t KNOWN_FLAGS = SRC_MEMORY | SRC_FILE | FLAG_NO_LOOP | FLAG_START_PAUSED | FLAG_ONE_PASS;
+  if (xm::refuse_unknown_flags(flags, KNOWN_FLAGS, "", why)) return nullptr;
   auto* r = new (std::nothrow) PlayerRender();
   if (!r) {
-    write_error(error, error_bytes, "out of memory");
+    why = xm::LoadError{xm::LOAD_OUT_OF_MEMORY, "out of memory", ""};
     return nullptr;
   }
-  xm::LoadError why{};
   bool one_pass = (flags & FLAG_ONE_PASS) != 0;
   uint32_t play_flags = flags & ~(xm::FLAG_START_PAUSED | FLAG_ONE_PASS);
   if (one_pass) play_flags |= xm::FLAG_NO_LOOP;
   if (!xm::offline_open(r->player, source, size, play_flags, &why)) {
-    write_error(error, error_bytes, why.text[0] != '\0' ? why.text : "the module cannot be loaded");
+    if (why.text[0] == '\0') std::snprintf(why.text, sizeof why.text, "the module cannot be loaded");
     delete r;
     return nullptr;
   }
   std::snprintf(r->warning, sizeof r->warning, "%s", why.warning);
   if (one_pass && song_length(*r).ending == xm::PassEnding::REPEATS) r->player.module.pass_end = &r->length.end;
   return r;
+}
+
+const xm::Instrument* instrument_at(const PlayerRender* render, uint32_t instrument) {
+  if (!render) return nullptr;
+  const xm::Module& m = render->player.module;
+  if (instrument == 0 || instrument > (m.instrument_count & 0xFFu)) return nullptr;
+  return &m.instruments[instrument - 1];
+}
+
+// Samples are loaded from the first on; a cut leaves the rest null.
+uint32_t sample_count(const xm::Instrument& in) {
+  uint32_t n = 0;
+  while (n < xm::SAMPLES_PER_INSTRUMENT && in.samples[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t flags, char* error,
+                                            uint32_t error_bytes) {
+  xm::LoadError why{};
+  PlayerRender* r = open_render(source, size, flags, why);
+  if (!r) write_error(error, error_bytes, why.text);
+  return r;
+}
+
+extern "C" PlayerRender* player_render_open_with_error(const void* source, uint32_t size, uint32_t flags,
+                                                       PlayerError* error) {
+  xm::LoadError why{};
+  PlayerRender* r = open_render(source, size, flags, why);
+  if (error) {
+    error->kind = r ? PLAYER_OK : xm::load_error_kind(why.failure);
+    write_error(error->text, sizeof error->text, r ? "" : why.text);
+  }
+  return r;
+}
+
+extern "C" void player_render_names(const PlayerRender* render, PlayerSongNames* names) {
+  if (!names) return;
+  *names = PlayerSongNames{};
+  if (!render) return;
+  const xm::Module& m = render->player.module;
+  static_assert(sizeof names->module_name == xm::HEADER_TEXT_BYTES + 1);
+  static_assert(sizeof names->tracker_name == xm::HEADER_TEXT_BYTES + 1);
+  std::memcpy(names->module_name, m.module_name, xm::HEADER_TEXT_BYTES);
+  std::memcpy(names->tracker_name, m.tracker_name, xm::HEADER_TEXT_BYTES);
+  names->format_version = m.format_version;
+}
+
+extern "C" int player_render_instrument(const PlayerRender* render, uint32_t instrument, PlayerInstrumentInfo* info) {
+  if (!info) return 0;
+  *info = PlayerInstrumentInfo{};
+  const xm::Instrument* in = instrument_at(render, instrument);
+  if (!in) return 0;
+  static_assert(sizeof info->name == xm::NAME_BYTES + 1);
+  std::memcpy(info->name, in->name, xm::NAME_BYTES);
+  info->sample_count = sample_count(*in);
+  return 1;
+}
+
+extern "C" int player_render_sample(const PlayerRender* render, uint32_t instrument, uint32_t sample,
+                                    PlayerSampleInfo* info) {
+  if (!info) return 0;
+  *info = PlayerSampleInfo{};
+  const xm::Instrument* in = instrument_at(render, instrument);
+  if (!in || sample == 0 || sample > sample_count(*in)) return 0;
+  const xm::Sample& s = *in->samples[sample - 1];
+  static_assert(sizeof info->name == xm::NAME_BYTES + 1);
+  std::memcpy(info->name, s.name, xm::NAME_BYTES);
+  info->frame_count = s.length;
+  info->bits = s.is_16bit ? 16 : 8;
+  info->loop_type = s.loop_type;
+  return 1;
 }
 
 extern "C" void player_render_close(PlayerRender* render) {

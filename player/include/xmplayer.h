@@ -198,6 +198,27 @@ uint16_t* player_title_wide(uint16_t* buffer);
  * until the next player_play. */
 const char* player_last_error(void);
 
+/* Why a load failed, as a number to branch on; the text beside it
+ * (player_last_error, or the error of player_render_open) names the detail.
+ * New kinds may be added; treat an unknown one as PLAYER_ERROR_DAMAGED. */
+enum {
+  PLAYER_OK = 0,                 /* no failure */
+  PLAYER_ERROR_ARGUMENT = 1,     /* the call itself: unknown flag bits, a NULL module address */
+  PLAYER_ERROR_CANNOT_READ = 2,  /* the file cannot be opened or seeked, or there is no such resource */
+  PLAYER_ERROR_NOT_A_MODULE = 3, /* the data are no module at all (empty, text, ...) */
+  PLAYER_ERROR_OTHER_FORMAT = 4, /* a module of a format this player does not play (S3M, IT) */
+  PLAYER_ERROR_CUT_SHORT = 5,    /* an XM module that ends inside its header or its patterns */
+  PLAYER_ERROR_DAMAGED = 6,      /* an XM module with a value no module can have (channel count 0, ...) */
+  PLAYER_ERROR_OUT_OF_MEMORY = 7,  /* not enough memory for the song */
+  PLAYER_ERROR_AUDIO = 8         /* player_play only: the audio device or the player's thread cannot start */
+};
+
+/* The kind of the last player_play's failure: PLAYER_OK exactly when
+ * player_last_error is "". Flag bits other than those above (SRC_MEMORY,
+ * SRC_FILE, FLAG_NO_LOOP, FLAG_START_PAUSED) fail as PLAYER_ERROR_ARGUMENT
+ * after the current song has stopped. */
+int player_last_error_kind(void);
+
 /* What the last successful player_play had to make up while loading, as one
  * line, e.g. "cut short inside instrument 2; the rest is silent"; "" when
  * the module loaded whole, before any play and after a failed one. Valid

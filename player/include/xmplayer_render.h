@@ -101,7 +101,7 @@ typedef struct PlayerSongLength {
  *    never ends; use FLAG_ONE_PASS to end such a song after one pass.
  *  - FLAG_ONE_PASS: the render ends after one pass (above).
  *  - neither: the song loops for ever, as it does in the player.
- * FLAG_START_PAUSED is ignored.
+ * FLAG_START_PAUSED is ignored; any other bit fails the open.
  * Returns NULL on failure and, when error is not NULL, writes why into it as
  * one zero-terminated line of at most error_bytes bytes; 128 bytes hold any
  * message (PLAYER_ERROR_BYTES). A module cut short after its patterns loads,
@@ -111,6 +111,19 @@ PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t fla
 
 /* Room for any message of player_render_open, terminating zero included. */
 #define PLAYER_ERROR_BYTES 128
+
+/* Why player_render_open_with_error failed. */
+typedef struct PlayerError {
+  int kind;                      /* PLAYER_ERROR_* of xmplayer.h; PLAYER_OK after a success */
+  char text[PLAYER_ERROR_BYTES]; /* the message player_render_open gives; "" after a success */
+} PlayerError;
+
+/* As player_render_open, with the failure's kind beside its text in *error
+ * (when error is not NULL). Flag bits other than SRC_MEMORY, SRC_FILE,
+ * FLAG_NO_LOOP, FLAG_START_PAUSED and FLAG_ONE_PASS are refused, as
+ * PLAYER_ERROR_ARGUMENT, here and in player_render_open. */
+PlayerRender* player_render_open_with_error(const void* source, uint32_t size, uint32_t flags,
+                                            PlayerError* error);
 
 /* What the load had to make up, as one line, e.g. "cut short inside
  * instrument 2; the rest is silent"; "" when the module loaded whole (and
@@ -138,6 +151,44 @@ void player_render_close(PlayerRender* render);
 
 /* Fills info with the figures of the song as loaded. */
 void player_render_info(const PlayerRender* render, PlayerSongInfo* info);
+
+/* Names as the file stores them. Each is every byte of its field, padding
+ * included, then a zero: a zero byte inside ends it for the C string
+ * functions, and the bytes after it are still there. XM trackers wrote their
+ * text in code page 437; trailing spaces or zeros are padding. Module
+ * authors often write messages and credits into instrument and sample names,
+ * also of instruments without samples. */
+typedef struct PlayerSongNames {
+  char module_name[21];    /* the song's name (PlayerSongInfo.title keeps only its bytes 32..127) */
+  char tracker_name[21];   /* the program that wrote the file, e.g. "FastTracker v2.00   " */
+  uint32_t format_version; /* the file's version word: 0x0104 for version 1.04 */
+} PlayerSongNames;
+
+typedef struct PlayerInstrumentInfo {
+  char name[23];         /* the instrument's 22 name bytes, then a zero */
+  uint32_t sample_count; /* samples it holds, 0..16; fewer than stored when the file is cut short */
+} PlayerInstrumentInfo;
+
+typedef struct PlayerSampleInfo {
+  char name[23];        /* the sample's 22 name bytes, then a zero */
+  uint32_t frame_count; /* length in frames */
+  uint32_t bits;        /* 8 or 16: the resolution stored in the file */
+  uint32_t loop_type;   /* 0 none, 1 forward, 2 ping-pong; 3 as stored, plays as none */
+} PlayerSampleInfo;
+
+/* Fills names (when not NULL); zeros for a NULL render. */
+void player_render_names(const PlayerRender* render, PlayerSongNames* names);
+
+/* Instrument number `instrument`, 1..instrument_count (PlayerSongInfo).
+ * Returns 1, or 0 with *info zeroed for a number outside or a NULL render
+ * (and 0 for a NULL info). */
+int player_render_instrument(const PlayerRender* render, uint32_t instrument, PlayerInstrumentInfo* info);
+
+/* Sample number `sample`, 1..sample_count, of instrument `instrument`.
+ * Returns 1, or 0 with *info zeroed for a number outside or a NULL render
+ * (and 0 for a NULL info). */
+int player_render_sample(const PlayerRender* render, uint32_t instrument, uint32_t sample,
+                         PlayerSampleInfo* info);
 
 /* As player_set_volume, for this render only; a new render is at step 25. */
 void player_render_set_volume(PlayerRender* render, uint32_t step);

@@ -40,6 +40,7 @@ bool read_sample_header(Loader& ld, uint32_t header_bytes, SampleHeader& h) {
   h.panning = raw[15];
   h.relative_note = static_cast<int8_t>(raw[16]);
   h.packing = raw[17];
+  std::memcpy(h.name, raw + 18, NAME_BYTES);
   if (h.is_16bit) {  // bytes become frames
     h.length /= 2;
     h.loop_start /= 2;
@@ -147,6 +148,7 @@ bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
   if (got < INSTRUMENT_HEAD_BYTES && !(got >= INSTRUMENT_HEAD_MINIMUM && sample_count == 0))
     return cut_here(ld, CUT_IN_INSTRUMENT, ins);
 
+  std::memcpy(in.name, head + 4, NAME_BYTES);
   uint32_t header_size = le32(head);
   uint32_t sample_header_bytes = le32(head + 29);
   uint32_t remaining = header_size - INSTRUMENT_HEAD_BYTES;
@@ -189,6 +191,7 @@ Sample* allocate_sample(Loader& ld, const SampleHeader& h) {
   s->relative_note = h.relative_note;
   s->packing = h.packing;
   s->loop_type = h.loop_type;
+  std::memcpy(s->name, h.name, NAME_BYTES);
   s->data = reinterpret_cast<int16_t*>(s + 1);
   return s;
 }

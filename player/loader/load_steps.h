@@ -56,6 +56,7 @@ struct SampleHeader {
   int8_t relative_note;
   uint8_t packing;
   uint8_t loop_type;
+  char name[NAME_BYTES];  // as stored
 };
 
 // The Sample block for h: the fields from h, room for length + 3 values;

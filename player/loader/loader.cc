@@ -39,9 +39,9 @@ bool is_xm_signature(const uint8_t* head, uint32_t got) {
 bool not_a_module(Loader& ld, const uint8_t* head, uint32_t got) {
   if (got == 0) return fail(ld, LOAD_NOT_XM, "not an XM or MOD module (it is empty)");
   if (got >= 48 && std::memcmp(head + 44, "SCRM", 4) == 0)
-    return fail(ld, LOAD_NOT_XM, "an S3M module (Scream Tracker 3), not an XM or MOD module");
+    return fail(ld, LOAD_OTHER_FORMAT, "an S3M module (Scream Tracker 3), not an XM or MOD module");
   if (got >= 4 && std::memcmp(head, "IMPM", 4) == 0)
-    return fail(ld, LOAD_NOT_XM, "an IT module (Impulse Tracker), not an XM or MOD module");
+    return fail(ld, LOAD_OTHER_FORMAT, "an IT module (Impulse Tracker), not an XM or MOD module");
   return fail(ld, LOAD_NOT_XM, "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)");
 }
 
@@ -54,7 +54,7 @@ bool open_failure(Loader& ld) {
     return fail(ld, LOAD_NO_SOURCE, "cannot open the file");
   }
   if (ld.src.ops == &RESOURCE_SOURCE) return fail(ld, LOAD_NO_SOURCE, "no such resource");
-  return fail(ld, LOAD_NO_SOURCE, "no module data (a null address)");
+  return fail(ld, LOAD_BAD_ARGUMENT, "no module data (a null address)");
 }
 
 size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / alignment * alignment; }
@@ -98,6 +98,9 @@ bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
     ld.header_bpm = m.default_bpm;
     m.default_bpm = MAX_BPM;
   }
+  std::memcpy(m.module_name, head + 17, HEADER_TEXT_BYTES);
+  std::memcpy(m.tracker_name, head + 38, HEADER_TEXT_BYTES);
+  m.format_version = le16(head + 58);
 
   ld.file_pattern_count = m.pattern_count;
   if (ld.file_pattern_count == 0) return fail(ld, LOAD_NO_PATTERNS, "pattern count 0");

@@ -106,6 +106,7 @@ uint8_t period_note(uint32_t period) {
 SampleHeader read_sample_header(const uint8_t* h, bool old_module) {
   SampleHeader s{};
   s.panning = 128;
+  std::memcpy(s.name, h, NAME_BYTES);
   s.length = 2 * be16(h + 22);
   int nibble = h[24] & 15;
   s.finetune = static_cast<int8_t>(16 * (nibble >= 8 ? nibble - 16 : nibble));
@@ -261,6 +262,7 @@ uint32_t mod_load(Loader& ld, const ModLayout& layout, const uint8_t* head, char
     return fail(ld, LOAD_BAD_CHANNEL_COUNT, "MOD signature \"%.4s\": %u channels (must be 1..32)", layout.signature,
                 layout.channel_count);
   filter_title(head, song_title);
+  std::memcpy(m.module_name, head, HEADER_TEXT_BYTES);
 
   bool old_module = layout.sample_slots == OLD_SLOTS;
   SampleHeader headers[31];
@@ -299,9 +301,11 @@ uint32_t mod_load(Loader& ld, const ModLayout& layout, const uint8_t* head, char
   if (uint64_t{plan.data_at} + uint64_t{plan.stored} * plan.pattern_bytes > ld.src.data_size)
     return fail(ld, LOAD_CUT_SHORT, "cut short inside the patterns (%u patterns of %u bytes from byte %u)",
                 plan.stored, plan.pattern_bytes, plan.data_at);
-  if (!allocate_song_block(ld) || !load_mod_patterns(ld, layout, plan) ||
-      !load_mod_samples(ld, headers, layout.sample_slots))
-    return 0;
+  if (!allocate_song_block(ld)) return 0;
+  // Each sample is an instrument of one; an empty one keeps its name too,
+  // since authors write their messages there.
+  for (uint32_t k = 0; k < layout.sample_slots; ++k) std::memcpy(m.instruments[k].name, headers[k].name, NAME_BYTES);
+  if (!load_mod_patterns(ld, layout, plan) || !load_mod_samples(ld, headers, layout.sample_slots)) return 0;
   song_restart(m);
   return 1;
 }

@@ -46,6 +46,8 @@ constexpr int SAMPLES_PER_INSTRUMENT = 16;
 constexpr uint8_t LAST_NOTE = 96;         // notes 1..96 are C-0..B-7; a higher one is a key-off
 constexpr int NOTE_MAP_SIZE = LAST_NOTE;  // a sample map entry per note
 constexpr uint32_t MAX_SAMPLE_FRAMES = 4194304;  // sample lengths stay below this
+constexpr size_t NAME_BYTES = 22;                // an instrument's or a sample's name in the file
+constexpr size_t HEADER_TEXT_BYTES = 20;         // the module's name and the tracker's in the file
 
 struct EnvelopePoint {
   uint16_t x;  // tick
@@ -65,6 +67,7 @@ struct Sample {
   uint8_t loop_type;    // LOOP_NONE, LOOP_FORWARD, LOOP_PINGPONG (3 stored as read)
   int8_t loaded_finetune;  // finetune as loaded; the set-fine-tune effect changes finetune
   int16_t* data;        // length + 3 values (guard values after the end), same heap block
+  char name[NAME_BYTES];  // as stored, padding included; not zero-terminated
 };
 
 struct Instrument {
@@ -87,6 +90,7 @@ struct Instrument {
   uint8_t auto_vibrato_depth;
   uint8_t auto_vibrato_rate;
   uint16_t fadeout;  // file value doubled, modulo 65,536
+  char name[NAME_BYTES];  // as stored, padding included; not zero-terminated
 };
 
 // The logical view of one of an instrument's two envelopes.
@@ -160,6 +164,10 @@ struct Module {
   uint16_t sample_slots;       // MOD: 31 or 15 sample headers in the file
   int32_t period_min;          // MOD: engine periods; 0..0 = no limits
   int32_t period_max;
+  // What the file says of itself, as stored (not zero-terminated); playback never reads them.
+  char module_name[HEADER_TEXT_BYTES];
+  char tracker_name[HEADER_TEXT_BYTES];
+  uint16_t format_version;  // 0x0104 for version 1.04
   // Set by player_jump_to_order from any thread, taken at the next row start.
   std::atomic<uint32_t> jump_request{NO_JUMP_REQUEST};
   // Every field 0, zero data: what a note plays when its instrument has no

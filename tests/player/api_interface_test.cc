@@ -4,6 +4,7 @@
 
 #include "player/api/volume_table.h"
 #include "tests/player/api_fixture.h"
+#include "xmplayer_render.h"
 
 extern "C" int c_caller_sees_idle_player(void);
 
@@ -178,15 +179,21 @@ TEST_F(PlayerApiTest, FailuresReturnNullReleaseAllAndSayWhy) {
     const char* name;
     const char* driver;
     bool valid_song;
+    uint32_t flags;
+    int kind;
     const char* error;  // null: any non-empty text
   } cases[] = {
-      {"no audio device", "no-such-driver", true, "no audio device"},
-      {"not a module", "disk", false, nullptr},
+      {"no audio device", "no-such-driver", true, 0, PLAYER_ERROR_AUDIO, "no audio device"},
+      {"not a module", "disk", false, 0, PLAYER_ERROR_NOT_A_MODULE, nullptr},
+      {"unknown flag", "disk", true, 4, PLAYER_ERROR_ARGUMENT, "unknown flag bits 0x4 in the flags 0x5"},
+      {"render flag", "disk", true, FLAG_ONE_PASS | 0x100, PLAYER_ERROR_ARGUMENT,
+       "unknown flag bits 0x120 in the flags 0x121 (FLAG_ONE_PASS is for renders only)"},
   };
   for (const auto& c : cases) {
     ASSERT_NE(play(song), nullptr) << player_last_error();
     setenv("SDL_AUDIODRIVER", c.driver, 1);
-    EXPECT_EQ(play(c.valid_song ? song : not_a_module), nullptr) << c.name;
+    EXPECT_EQ(play(c.valid_song ? song : not_a_module, c.flags), nullptr) << c.name;
+    EXPECT_EQ(player_last_error_kind(), c.kind) << c.name;
     if (c.error) {
       EXPECT_STREQ(player_last_error(), c.error) << c.name;
     } else {
@@ -197,8 +204,10 @@ TEST_F(PlayerApiTest, FailuresReturnNullReleaseAllAndSayWhy) {
   }
   EXPECT_EQ(player_play("/no/such/file.xm", 0, SRC_FILE), nullptr);
   EXPECT_STRNE(player_last_error(), "");
+  EXPECT_EQ(player_last_error_kind(), PLAYER_ERROR_CANNOT_READ);
   ASSERT_NE(play(song), nullptr);
   EXPECT_STREQ(player_last_error(), "") << "a success clears the reason";
+  EXPECT_EQ(player_last_error_kind(), PLAYER_OK);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 /* A program of a library user, built against the installed player library:
  * renders the first second of the module named on its command line and
- * prints its title and whether anything sounded. The real-time interface
+ * prints its title, whether anything sounded and the tracker named in it. The real-time interface
  * links too: a play without a source only stops and returns NULL (not
  * against the render-only library, built with RENDER_ONLY). */
 #include <stdio.h>
@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   }
   PlayerSongInfo info;
   player_render_info(render, &info);
+  PlayerSongNames names;
+  player_render_names(render, &names);
   static int16_t frames[XMPLAYER_OUTPUT_RATE][2];  /* one second */
   uint32_t count = player_render_frames(render, &frames[0][0], XMPLAYER_OUTPUT_RATE);
   long loudest = 0;
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     if (level > loudest) loudest = level;
   }
   player_render_close(render);
-  printf("title \"%s\", %u channels, %u frames, %s\n", info.title, info.channel_count, count,
-         loudest > 0 ? "sound" : "silence");
+  printf("title \"%s\", %u channels, %u frames, %s, written by \"%s\"\n", info.title, info.channel_count, count,
+         loudest > 0 ? "sound" : "silence", names.tracker_name);
   return 0;
 }

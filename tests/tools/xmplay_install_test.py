@@ -13,7 +13,7 @@ import unittest
 
 ARGS = None
 PREFIX = None
-EXPECTED_OUTPUT = 'title "Merry Xmas medley", 4 channels, 48000 frames, sound\n'
+EXPECTED_OUTPUT = 'title "Merry Xmas medley", 4 channels, 48000 frames, sound, written by "FastTracker v2.00   "\n'
 
 
 def sanitizer_flags():

@@ -1,6 +1,7 @@
 // The off-line render interface (xmplayer_render.h): the same samples as the
 // offline renderer in any chunking, exact song lengths, songs that never
-// end, load failures with their reason, and the header figures.
+// end, load failures with their reason and kind, the header figures and the
+// names the file stores.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -243,6 +244,132 @@ TEST(RenderApi, NullResultPointersAreHarmless) {
       << "the render still stands at the start of the song";
 }
 
+// Every load failure has its kind beside its text, and both say the same
+// through player_render_open.
+TEST(RenderApi, OpenFailuresHaveTheirKind) {
+  std::vector<uint8_t> good = xmw::write(steady_song(1, 8, 1, 3, 125));
+  xmw::Song no_channels = steady_song(1, 8, 1, 3, 125);
+  no_channels.channels = 0;
+  std::vector<uint8_t> damaged = xmw::write(no_channels);
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 100);
+  std::vector<uint8_t> s3m(96, 0);
+  std::memcpy(s3m.data() + 44, "SCRM", 4);
+  std::string text = "Just a text file, long enough to be taken for a module header if it were one.";
+  static const struct {
+    const char* name;
+    const void* source;
+    size_t size;
+    uint32_t flags;
+    int kind;
+    const char* text;  // null: any non-empty text
+  } cases[] = {
+      {"loads", good.data(), good.size(), SRC_MEMORY, PLAYER_OK, ""},
+      {"all known flags", good.data(), good.size(), SRC_MEMORY | FLAG_NO_LOOP | FLAG_START_PAUSED | FLAG_ONE_PASS,
+       PLAYER_OK, ""},
+      {"unknown flag", good.data(), good.size(), SRC_MEMORY | 4, PLAYER_ERROR_ARGUMENT,
+       "unknown flag bits 0x4 in the flags 0x5"},
+      {"a later version's flag", good.data(), good.size(), SRC_MEMORY | 0x80000000u, PLAYER_ERROR_ARGUMENT,
+       "unknown flag bits 0x80000000 in the flags 0x80000001"},
+      {"null address", nullptr, 100, SRC_MEMORY, PLAYER_ERROR_ARGUMENT, "no module data (a null address)"},
+      {"missing file", "/no/such/module.xm", 0, SRC_FILE, PLAYER_ERROR_CANNOT_READ,
+       "cannot open the file: No such file or directory"},
+      {"text", text.data(), text.size(), SRC_MEMORY, PLAYER_ERROR_NOT_A_MODULE, nullptr},
+      {"empty", good.data(), 0, SRC_MEMORY, PLAYER_ERROR_NOT_A_MODULE, "not an XM module (it is empty)"},
+      {"S3M", s3m.data(), s3m.size(), SRC_MEMORY, PLAYER_ERROR_OTHER_FORMAT, nullptr},
+      {"cut in the header", cut.data(), cut.size(), SRC_MEMORY, PLAYER_ERROR_CUT_SHORT, nullptr},
+      {"channel count 0", damaged.data(), damaged.size(), SRC_MEMORY, PLAYER_ERROR_DAMAGED,
+       "channel count 0 (must be 1..64)"},
+  };
+  for (const auto& c : cases) {
+    PlayerError error;
+    std::memset(&error, 'x', sizeof error);
+    RenderPtr r(player_render_open_with_error(c.source, static_cast<uint32_t>(c.size), c.flags, &error));
+    EXPECT_EQ(r != nullptr, c.kind == PLAYER_OK) << c.name;
+    EXPECT_EQ(error.kind, c.kind) << c.name;
+    if (c.text) {
+      EXPECT_STREQ(error.text, c.text) << c.name;
+    } else {
+      EXPECT_STRNE(error.text, "") << c.name;
+    }
+    char text_only[PLAYER_ERROR_BYTES] = "";
+    RenderPtr again(player_render_open(c.source, static_cast<uint32_t>(c.size), c.flags, text_only, sizeof text_only));
+    EXPECT_STREQ(text_only, c.kind == PLAYER_OK ? "" : error.text) << c.name;
+  }
+  EXPECT_EQ(player_render_open_with_error(nullptr, 0, SRC_MEMORY, nullptr), nullptr);
+}
+
+// Names come as every stored byte, whatever they hold; instruments without
+// samples keep theirs (authors write messages there).
+TEST(RenderApi, NamesAsTheFileStoresThem) {
+  xmw::Song song = xmplay_test::tune();
+  const std::string title("Caf\x82\tsong\0tail", 14);
+  song.title = title;
+  song.tracker = "FastTracker v2.00   ";
+  song.version = 0x0103;
+  song.instruments[0].name = "Lead";
+  song.instruments[0].samples[0].name = std::string("first\0after zero", 17);
+  xmw::Sample& wide = song.instruments[0].samples.emplace_back(xmw::Sample::pcm16(std::vector<int16_t>(100, 5)));
+  wide.name = "exactly twenty-two ch.";
+  wide.loop_type = 2;
+  wide.loop_length = 50;
+  song.instruments.emplace_back().name = "made by someone";
+  std::vector<uint8_t> file = xmw::write(song);
+  RenderPtr r = open(file, 0);
+
+  PlayerSongNames names;
+  player_render_names(r.get(), &names);
+  EXPECT_EQ(std::string(names.module_name, 20), title + std::string(6, '\0'));
+  EXPECT_EQ(names.module_name[20], '\0');
+  EXPECT_STREQ(names.tracker_name, "FastTracker v2.00   ");
+  EXPECT_EQ(names.format_version, 0x0103u);
+  PlayerSongInfo info;
+  player_render_info(r.get(), &info);
+  EXPECT_STREQ(info.title, "Cafsongtail") << "the title keeps its bytes 32..127";
+
+  static const struct {
+    uint32_t instrument;
+    int found;
+    const char* name;
+    uint32_t sample_count;
+  } instruments[] = {{1, 1, "Lead", 2}, {2, 1, "made by someone", 0}, {0, 0, "", 0}, {3, 0, "", 0}};
+  for (const auto& c : instruments) {
+    PlayerInstrumentInfo in;
+    std::memset(&in, 'x', sizeof in);
+    EXPECT_EQ(player_render_instrument(r.get(), c.instrument, &in), c.found) << c.instrument;
+    EXPECT_EQ(std::string(in.name, sizeof in.name), std::string(c.name) + std::string(23 - std::strlen(c.name), '\0'))
+        << c.instrument;
+    EXPECT_EQ(in.sample_count, c.sample_count) << c.instrument;
+  }
+  static const struct {
+    uint32_t instrument, sample;
+    int found;
+    const char* name;  // 22 bytes
+    uint32_t frames, bits, loop_type;
+  } samples[] = {
+      {1, 1, 1, "first\0after zero\0\0\0\0\0", 64, 8, 1},
+      {1, 2, 1, "exactly twenty-two ch.", 100, 16, 2},
+      {1, 3, 0, "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 0, 0, 0},
+      {2, 1, 0, "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 0, 0, 0},
+  };
+  for (const auto& c : samples) {
+    PlayerSampleInfo s;
+    std::memset(&s, 'x', sizeof s);
+    EXPECT_EQ(player_render_sample(r.get(), c.instrument, c.sample, &s), c.found) << c.instrument << "/" << c.sample;
+    EXPECT_EQ(std::string(s.name, 22), std::string(c.name, 22)) << c.instrument << "/" << c.sample;
+    EXPECT_EQ(s.name[22], '\0');
+    EXPECT_EQ(s.frame_count, c.frames) << c.instrument << "/" << c.sample;
+    EXPECT_EQ(s.bits, c.bits) << c.instrument << "/" << c.sample;
+    EXPECT_EQ(s.loop_type, c.loop_type) << c.instrument << "/" << c.sample;
+  }
+
+  player_render_names(nullptr, &names);
+  EXPECT_EQ(names.tracker_name[0], '\0');
+  EXPECT_EQ(names.format_version, 0u);
+  PlayerInstrumentInfo in;
+  EXPECT_EQ(player_render_instrument(nullptr, 1, &in), 0);
+  EXPECT_EQ(player_render_instrument(r.get(), 1, nullptr), 0);
+}
+
 // Cut inside instrument 2: the song plays as if instrument 2 had no
 // samples, and says so.
 TEST(RenderApi, ModuleCutInsideInstrument2PlaysWithTheRestSilent) {
@@ -260,6 +387,9 @@ TEST(RenderApi, ModuleCutInsideInstrument2PlaysWithTheRestSilent) {
   EXPECT_STREQ(player_render_warning(reference.get()), "");
   EXPECT_STREQ(player_render_warning(nullptr), "");
   EXPECT_EQ(render_in_chunks(cut.get(), 4096, UINT64_MAX), render_in_chunks(reference.get(), 4096, UINT64_MAX));
+  PlayerInstrumentInfo second;
+  EXPECT_EQ(player_render_instrument(cut.get(), 2, &second), 1);
+  EXPECT_EQ(second.sample_count, 0u) << "none of its samples arrived whole";
 }
 
 TEST(RenderApi, InfoVolumeAndStartOrder) {
