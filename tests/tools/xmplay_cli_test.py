@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """xmplay as whole processes: usage errors, bad files and their messages,
---render against the library's offline render, WAV header, lengths, --info,
-playing without a terminal, and the keys through a pseudo-terminal (SDL's
-dummy audio driver)."""
+--render against the library's offline render, WAV header, lengths, FLAC,
+--info as text and JSON, playing without a terminal, and the keys through a
+pseudo-terminal (SDL's dummy audio driver)."""
 import argparse
 import fcntl
+import json
 import os
 import pty
 import re
@@ -75,6 +76,10 @@ class Usage(unittest.TestCase):
             (["--mute", "1,,2", tune], "--mute needs channel numbers"),
             (["--solo=65", tune], "--solo needs channel numbers"),
             (["--info", "--mute", "1", tune], "--rate, --mute and --solo do not apply to --info"),
+            (["--json", tune], "--json applies to --info only"),
+            (["--format", "flac", tune], "--format applies to --render only"),
+            (["--render", "o.wav", "--format", "ogg", tune], "--format needs wav, flac or raw, not 'ogg'"),
+            (["--render", "o.flac", "--raw", "--format", "flac", tune], "--raw and --format cannot be combined"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -367,7 +372,8 @@ class Info(unittest.TestCase):
         self.assertEqual(r.stdout.decode(), "\n".join([
             "file:         " + song("tune.xm"),
             "title:        xmplay test tune",
-            "format:       XM, 4 channels, 1 instrument",
+            "format:       XM 1.04, 4 channels, 1 instrument",
+            "tracker:      xm_writer",
             "channels:     4",
             "patterns:     2",
             "instruments:  1",
@@ -378,7 +384,14 @@ class Info(unittest.TestCase):
             "bpm:          125",
             "duration:     0:01.920 (92160 frames at 48 kHz)",
             "ending:       at the end of the order list",
+            "instrument 1:",
+            "  sample 1:",
         ]) + "\n")
+        r = run("--info", song("names.xm"))
+        self.assertIn('title:        Say "hi" \\o/\n', r.stdout.decode())
+        self.assertIn("tracker:      FastTracker v2.00\n", r.stdout.decode())
+        self.assertTrue(r.stdout.decode().endswith(
+            "instrument 1: Lead\n  sample 1: lead sample\ninstrument 2: Gr\u00fc\u00dfe to all\n"), r.stdout)
         r = run("--info", song("endless.xm"))
         self.assertIn("duration:     0:00.960 (%d frames at 48 kHz)\n"
                       "ending:       jumps back to order 0, row 0 (the duration is one pass up to there)\n"
@@ -423,7 +436,7 @@ class Info(unittest.TestCase):
             f.write(data[:-100])
         r = run("--info", path)
         self.assertEqual((r.returncode, r.stderr), (0, b""))
-        self.assertRegex(r.stdout.decode(), r"\nwarning:      cut short inside instrument \d+.*; the rest is silent\n$")
+        self.assertRegex(r.stdout.decode(), r"\nwarning:      cut short inside instrument \d+.*; the rest is silent\n")
         r = run("--render", "-", "--raw", path)
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stderr.decode(), r"^xmplay: .*cut_in_samples.xm: warning: cut short inside instrument \d+.*\n$")
@@ -432,6 +445,86 @@ class Info(unittest.TestCase):
         t.key(b"q")
         self.assertEqual(t.exit_status(), 0)
         self.assertRegex(t.output.decode().splitlines()[1], r"^Warning: cut short inside instrument \d+")
+
+
+class InfoJson(unittest.TestCase):
+    KEYS = {"file", "error", "title", "format", "format_version", "tracker", "channels", "patterns", "song_length",
+            "restart_position", "linear_frequencies", "tempo", "bpm", "start_order", "instruments", "duration",
+            "ending", "loop", "warnings"}
+
+    def test_one_object_a_line_with_every_key(self):
+        r = run("--info", "--json", song("names.xm"), song("endless.xm"), song("cut_short.xm"), song("missing.xm"))
+        self.assertEqual(r.returncode, 1, "a module that failed is an error")
+        lines = r.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 4, r.stdout)
+        named, endless, cut, missing = [json.loads(line) for line in lines]
+        for o in (named, endless, cut, missing):
+            self.assertEqual(set(o), self.KEYS, o["file"])
+        self.assertEqual(named, {
+            "file": song("names.xm"), "error": None, "title": 'Say "hi" \\o/', "format": "XM", "format_version": "1.04",
+            "tracker": "FastTracker v2.00", "channels": 2, "patterns": 1, "song_length": 1, "restart_position": 0,
+            "linear_frequencies": True, "tempo": 3, "bpm": 125, "start_order": 0,
+            "instruments": [
+                {"name": "Lead", "samples": [{"name": "lead sample", "frames": 64, "bits": 8, "loop": "forward"}]},
+                {"name": "Gr\u00fc\u00dfe to all", "samples": []}],
+            "duration": {"frames": 23040, "rate": 48000, "ms": 480}, "ending": "end", "loop": None, "warnings": []})
+        self.assertEqual((endless["ending"], endless["loop"], endless["duration"]),
+                         ("jumps_back", {"order": 0, "row": 0}, {"frames": ENDLESS_PASS, "rate": 48000, "ms": 960}))
+        self.assertEqual(cut["error"], {"kind": "cut_short", "message": "cut short inside pattern 1"})
+        self.assertEqual(missing["error"], {"kind": "cannot_read", "message": "cannot open: No such file or directory"})
+        for o in (cut, missing):
+            self.assertEqual({k for k, v in o.items() if v is not None}, {"file", "error"})
+
+    def test_warnings_and_error_kinds(self):
+        cut = song("cut_in_samples.json.xm")
+        with open(cut, "wb") as f:
+            f.write(read(ARGS.demo_module)[:-100])
+        cases = [
+            (cut, None, 0),
+            (song("text.xm"), "not_a_module", 1),
+            (song("no_channels.xm"), "damaged", 1),
+        ]
+        for path, kind, status in cases:
+            with self.subTest(path=path):
+                r = run("--info", "--json", path)
+                self.assertEqual(r.returncode, status)
+                o = json.loads(r.stdout)
+                self.assertEqual(o["error"] and o["error"]["kind"], kind)
+        o = json.loads(run("--info", "--json", cut).stdout)
+        self.assertEqual(len(o["warnings"]), 1)
+        self.assertRegex(o["warnings"][0], r"^cut short inside instrument \d+")
+
+
+class Flac(unittest.TestCase):
+    def test_flac_holds_the_samples_of_the_wav_and_the_title(self):
+        out = song("tune.flac")
+        if ARGS.flac == "off":
+            r = run("--render", out, song("tune.xm"))
+            self.assertEqual((r.returncode, r.stderr.decode()),
+                             (2, "xmplay: FLAC output is not available in this build\n"
+                                 "Try 'xmplay --help' for more information.\n"))
+            return
+        once = read(song("tune.once.pcm"))[:TUNE_FIRST_PLAY * 4]
+        stdout_flac = song("stdout.flac")
+        cases = [
+            (["--render", out], out),
+            (["--render", song("TUNE.FLAC")], song("TUNE.FLAC")),
+            (["--render", "-", "--format", "flac"], stdout_flac),  # a pipe: nothing written twice
+        ]
+        for args, written in cases:
+            with self.subTest(args=args):
+                r = run(*args, song("tune.xm"))
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                if written == stdout_flac:
+                    with open(stdout_flac, "wb") as f:
+                        f.write(r.stdout)
+                decoded = subprocess.run(["flac", "--decode", "--silent", "--stdout", "--force-raw-format",
+                                          "--endian=little", "--sign=signed", written],
+                                         capture_output=True, check=True).stdout
+                self.assertEqual(decoded, once)
+                tags = subprocess.run(["metaflac", "--show-tag=TITLE", written], capture_output=True,
+                                      check=True, text=True).stdout
+                self.assertEqual(tags, "TITLE=xmplay test tune\n")
 
 
 class PlayWithoutTerminal(unittest.TestCase):
@@ -929,6 +1022,7 @@ def main():
     parser.add_argument("--xmplay", required=True)
     parser.add_argument("--songs", required=True, help="the xmplay_test_songs executable")
     parser.add_argument("--demo-module", required=True)
+    parser.add_argument("--flac", choices=["on", "off"], required=True, help="whether xmplay was built with FLAC")
     ARGS, rest = parser.parse_known_args()
     SONGS = tempfile.mkdtemp(prefix="xmplay_test_")
     try:

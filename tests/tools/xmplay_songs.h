@@ -57,4 +57,17 @@ inline xmw::Song endless() {
   return song;
 }
 
+// Names as trackers write them: a tab, quotes and a backslash, padding, code
+// page 437 (0x81 u umlaut, 0xE1 sharp s), and an instrument without samples
+// that carries only a message.
+inline xmw::Song named() {
+  xmw::Song song = steady_song(1, 8, 2, 3, 125);
+  song.title = "Say \"hi\"\t\\o/   ";
+  song.tracker = "FastTracker v2.00";
+  song.instruments[0].name = "Lead";
+  song.instruments[0].samples[0].name = "lead sample";
+  song.instruments.emplace_back().name = "Gr\x81\xE1" "e to all";
+  return song;
+}
+
 }  // namespace xmplay_test

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   ok &= save(dir + "tune.looped.pcm", looped.data(), looped.size() * 2);
 
   ok &= save(dir + "endless.xm", xmw::write(xmplay_test::endless()));
+  ok &= save(dir + "names.xm", xmw::write(xmplay_test::named()));
 
   // A MOD of one pattern, C-4 on every fourth row: 64 rows of 6 ticks at 125 BPM (7.68 s).
   modw::Song mod;

@@ -48,27 +48,30 @@ size_t name_offset(const uint8_t* head, size_t head_bytes) {
   return XM_NAME_OFFSET;
 }
 
-PlayerRender* open_source(const void* source, uint32_t size, uint32_t flags, std::string* why) {
-  char error[PLAYER_ERROR_BYTES] = "";
-  PlayerRender* render = player_render_open(source, size, flags, error, sizeof error);
-  if (!render) *why = error;
+PlayerRender* open_source(const void* source, uint32_t size, uint32_t flags, std::string* why, int* kind) {
+  PlayerError error;
+  PlayerRender* render = player_render_open_with_error(source, size, flags, &error);
+  if (!render) *why = error.text;
+  if (kind) *kind = error.kind;
   return render;
 }
 
 // What the loader says of the first bytes alone, when that holds for the
 // whole file: anything but a header cut short, which only says that the
 // rest is still to come.
-std::string judge_head(const uint8_t* head, size_t head_bytes, bool whole_file) {
+std::string judge_head(const uint8_t* head, size_t head_bytes, bool whole_file, int* kind) {
   std::string why;
-  RenderHandle render(open_source(head, static_cast<uint32_t>(head_bytes), SRC_MEMORY, &why));
-  if (render || (!whole_file && why.rfind("cut short", 0) == 0)) return "";
+  int head_kind = PLAYER_OK;
+  RenderHandle render(open_source(head, static_cast<uint32_t>(head_bytes), SRC_MEMORY, &why, &head_kind));
+  if (render || (!whole_file && head_kind == PLAYER_ERROR_CUT_SHORT)) return "";
+  if (kind) *kind = head_kind;
   return why;
 }
 
 // Whether the bytes read so far load as a module with nothing missing.
 bool holds_whole_module(const std::vector<uint8_t>& bytes) {
   std::string why;
-  RenderHandle render(open_source(bytes.data(), static_cast<uint32_t>(bytes.size()), SRC_MEMORY, &why));
+  RenderHandle render(open_source(bytes.data(), static_cast<uint32_t>(bytes.size()), SRC_MEMORY, &why, nullptr));
   return render && std::string_view(player_render_warning(render.get())).rfind("cut short", 0) != 0;
 }
 
@@ -76,8 +79,11 @@ bool holds_whole_module(const std::vector<uint8_t>& bytes) {
 
 std::string module_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool read_module(const std::string& path, ModuleBytes& module, std::string* why) {
+bool read_module(const std::string& path, ModuleBytes& module, std::string* why, int* kind) {
   module = {};
+  int unused_kind = PLAYER_OK;
+  if (!kind) kind = &unused_kind;
+  *kind = PLAYER_ERROR_CANNOT_READ;
   std::error_code error;
   if (path != "-" && std::filesystem::is_directory(path, error)) {
     // Folders with modules were replaced by their modules on the command line.
@@ -104,17 +110,20 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
   if (regular) {
     uint64_t file_bytes = std::filesystem::file_size(path, error);
     if (!error && file_bytes > MAX_MODULE_BYTES) {
+      *kind = PLAYER_ERROR_NOT_A_MODULE;
       *why = too_large_text();
       return false;
     }
   }
-  *why = judge_head(head, head_bytes, head_bytes < sizeof head);
+  *why = judge_head(head, head_bytes, head_bytes < sizeof head, kind);
   if (!why->empty()) return false;
   size_t name_at = name_offset(head, head_bytes);
   if (head_bytes > name_at) module.title = name_text(head + name_at, std::min(NAME_BYTES, head_bytes - name_at));
+  *kind = PLAYER_ERROR_NOT_A_MODULE;  // what is left to find: too much of it
   if (regular) {
     // Copying the file into memory first would cost more than the load.
     module.file = path;
+    *kind = PLAYER_OK;
     return true;
   }
   // Anything else is read in chunks, up to the bound. From a few megabytes
@@ -126,7 +135,10 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
   size_t try_at = FIRST_TRY_BYTES;
   for (;;) {
     if (bytes.size() >= try_at) {
-      if (holds_whole_module(bytes)) return true;
+      if (holds_whole_module(bytes)) {
+        *kind = PLAYER_OK;
+        return true;
+      }
       try_at = 2 * bytes.size();
     }
     size_t at = bytes.size();
@@ -139,7 +151,11 @@ bool read_module(const std::string& path, ModuleBytes& module, std::string* why)
       return false;
     }
     if (n < chunk_bytes) {
-      if (std::ferror(file.get())) return read_error();
+      if (std::ferror(file.get())) {
+        *kind = PLAYER_ERROR_CANNOT_READ;
+        return read_error();
+      }
+      *kind = PLAYER_OK;
       return true;
     }
   }
@@ -156,10 +172,10 @@ const void* player_source(const ModuleBytes& module, uint32_t* size, uint32_t* k
   return module.memory.data();
 }
 
-PlayerRender* open_render(const ModuleBytes& module, uint32_t flags, std::string* why) {
-  uint32_t size = 0, kind = 0;
-  const void* source = player_source(module, &size, &kind);
-  return open_source(source, size, kind | flags, why);
+PlayerRender* open_render(const ModuleBytes& module, uint32_t flags, std::string* why, int* kind) {
+  uint32_t size = 0, source_kind = 0;
+  const void* source = player_source(module, &size, &source_kind);
+  return open_source(source, size, source_kind | flags, why, kind);
 }
 
 }  // namespace xmplay

@@ -26,16 +26,17 @@ struct ModuleBytes {
 };
 
 // Checks the file ("-": standard input): refused when it cannot be read or
-// its first bytes show that it is no XM module. False with *why set then.
-bool read_module(const std::string& path, ModuleBytes& bytes, std::string* why);
+// its first bytes show that it is no XM module. False with *why set then,
+// and *kind (when given) the PLAYER_ERROR_* it comes under.
+bool read_module(const std::string& path, ModuleBytes& bytes, std::string* why, int* kind = nullptr);
 
 struct RenderCloser {
   void operator()(PlayerRender* render) const { player_render_close(render); }
 };
 using RenderHandle = std::unique_ptr<PlayerRender, RenderCloser>;
 
-// A render of the module; null with *why set when it does not load.
-PlayerRender* open_render(const ModuleBytes& bytes, uint32_t flags, std::string* why);
+// A render of the module; null with *why (and *kind, when given) set when it does not load.
+PlayerRender* open_render(const ModuleBytes& bytes, uint32_t flags, std::string* why, int* kind = nullptr);
 
 // The source and size to give the player for the module, and its source kind (SRC_FILE or SRC_MEMORY).
 const void* player_source(const ModuleBytes& bytes, uint32_t* size, uint32_t* kind);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/xmplay/flac_output.h"
 #include "tools/xmplay/song_clock.h"
 
 namespace xmplay {
@@ -43,11 +44,14 @@ bool meant_as_count(std::string_view text) {
   return !std::filesystem::exists(std::string(text), error);
 }
 
-bool is_module_name(const std::filesystem::path& name) {
-  std::string extension = name.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".xm" || extension == ".mod";
+// Whether the name ends in `extension` (lower case), in any case.
+bool has_extension(const std::filesystem::path& name, std::string_view extension) {
+  std::string own = name.extension().string();
+  for (char& c : own) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return own == extension;
 }
+
+bool is_module_name(const std::filesystem::path& name) { return has_extension(name, ".xm") || has_extension(name, ".mod"); }
 
 // A folder's .xm and .mod files in name order, or the folder itself when it has none.
 void add_path(const std::string& path, std::vector<std::string>& paths) {
@@ -85,8 +89,9 @@ std::optional<uint64_t> parse_channels(std::string_view text) {
 const char* usage_text() {
   return "Usage: xmplay [OPTIONS] FILE.xm...                 play through the sound card\n"
          "       xmplay --render OUT.wav [OPTIONS] FILE.xm   render to a WAV file ('-': standard output)\n"
+         "       xmplay --render OUT.flac [OPTIONS] FILE.xm  render to a FLAC file\n"
          "       xmplay --render DIR/ [OPTIONS] FILE.xm...   one WAV file per module in DIR\n"
-         "       xmplay --info FILE.xm...                    describe the modules\n"
+         "       xmplay --info [--json] FILE.xm...           describe the modules\n"
          "A FILE is an XM or MOD module; a folder stands for the .xm and .mod files in\n"
          "it. A pass of a song ends at the end of its order list or where it first\n"
          "jumps back to a part it has played; --render and playing without --loop\n"
@@ -96,8 +101,16 @@ const char* usage_text() {
          "  --loop           play: repeat the song until stopped\n"
          "  --loop N         N passes of the song\n"
          "  --seconds S      render: exactly S seconds, looping the song as needed\n"
+         "  --format F       render: wav (the default), flac (also for a name ending in\n"
+         "                   .flac; the title as a Vorbis comment) or raw\n"
          "  --raw            render: headerless 16-bit stereo little-endian samples\n"
          "  --rate HZ        output rate 8000..192000 frames per second (default 48000)\n"
+         "  --json           info: one JSON object a line per module, with the keys file,\n"
+         "                   error {kind, message}, title, format, format_version, tracker,\n"
+         "                   channels, patterns, song_length, restart_position,\n"
+         "                   linear_frequencies, tempo, bpm, start_order, instruments\n"
+         "                   [{name, samples [{name, frames, bits, loop}]}], duration\n"
+         "                   {frames, rate, ms}, ending, loop {order, row}, warnings\n"
          "  --volume STEP    master volume 0..25 in steps of 2 dB (default 25, unity)\n"
          "  --start-order N  start at order position N (0 is the first)\n"
          "  --mute 1,4       silence these channels (numbered from 1); their effects still act\n"
@@ -117,6 +130,8 @@ const char* usage_text() {
 
 std::string parse_options(int argc, char** argv, Options& options) {
   bool render = false, info = false, seen_seconds = false, seen_loop = false, seen_sound = false;
+  std::optional<AudioFormat> format;  // as given
+  std::string format_option;          // by --raw or --format
   uint64_t mute = 0, solo = 0;
   std::string seconds_text;
   bool only_paths = false;
@@ -169,7 +184,22 @@ std::string parse_options(int argc, char** argv, Options& options) {
       options.force = true;
     } else if (name == "--raw") {
       if (!no_value()) return "--raw takes no value";
-      options.raw = true;
+      if (format && *format != AudioFormat::raw) return "--raw and --format cannot be combined";
+      format = AudioFormat::raw;
+      format_option = name;
+    } else if (name == "--format") {
+      if (!value(v)) return "--format needs wav, flac or raw";
+      std::optional<AudioFormat> named;
+      if (v == "wav") named = AudioFormat::wav;
+      if (v == "flac") named = AudioFormat::flac;
+      if (v == "raw") named = AudioFormat::raw;
+      if (!named) return "--format needs wav, flac or raw, not '" + std::string(v) + "'";
+      if (format && *format != *named) return "--raw and --format cannot be combined";
+      format = named;
+      format_option = name;
+    } else if (name == "--json") {
+      if (!no_value()) return "--json takes no value";
+      options.json = true;
     } else if (name == "--loop") {
       seen_loop = true;
       // The count is optional: only a plain number that follows is taken as it.
@@ -227,7 +257,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
   if (seen_seconds && seen_loop) return "--seconds and --loop cannot be combined";
   if (!render) {
     if (seen_seconds) return "--seconds applies to --render only";
-    if (options.raw) return "--raw applies to --render only";
+    if (format) return format_option + " applies to --render only";
     if (options.force) return "--force applies to --render only";
   }
   if (render && options.loop_forever) return "--render needs a count with --loop (e.g. --loop 2)";
@@ -238,6 +268,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
   const auto most_seconds = static_cast<uint32_t>(MAX_RENDER_FRAMES / options.rate);
   if (seen_seconds && options.seconds > most_seconds)
     return "--seconds " + seconds_text + " is too long (at most " + std::to_string(most_seconds) + ")";
+  if (options.json && !info) return "--json applies to --info only";
   if (render) {
     std::error_code error;
     options.output_folder = options.output_path.back() == '/' ||
@@ -246,6 +277,11 @@ std::string parse_options(int argc, char** argv, Options& options) {
       return "--render with several modules needs an output folder (e.g. --render out/)";
     if (options.output_folder && options.module_paths.size() == 1 && options.module_paths[0] == "-")
       return "--render to a folder needs a module file, not standard input";
+    options.format = format ? *format
+                     : !options.output_folder && has_extension(options.output_path, ".flac") ? AudioFormat::flac
+                                                                                              : AudioFormat::wav;
+    if (options.format == AudioFormat::flac && !flac_output_available())
+      return "FLAC output is not available in this build";
   }
   return "";
 }

@@ -9,12 +9,16 @@ namespace xmplay {
 
 enum class Mode { play, render, info, help, version };
 
+// What --render writes.
+enum class AudioFormat { wav, raw, flac };
+
 struct Options {
   Mode mode = Mode::play;
   std::vector<std::string> module_paths;  // folders replaced by their .xm files
   std::string output_path;  // --render; "-" is standard output
   bool output_folder = false;  // --render names a folder: one file per module
-  bool raw = false;         // --render without the WAV header
+  AudioFormat format = AudioFormat::wav;  // --format, --raw, or a name ending in .flac
+  bool json = false;        // --info as JSON
   bool force = false;       // --render may replace an existing file
   bool loop_forever = false;
   uint32_t loop_count = 0;  // --loop N: passes of the song; 0 = not given

@@ -1,4 +1,4 @@
-// --render: each song through the render interface into a WAV file or raw samples.
+// --render: each song through the render interface into a WAV or FLAC file or raw samples.
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/xmplay/commands.h"
+#include "tools/xmplay/flac_output.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/output_file.h"
 #include "tools/xmplay/song.h"
@@ -94,13 +95,26 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     return EXIT_UNPLAYABLE;
   }
   FILE* out = to_stdout ? stdout : file.stream();
+  int write_errno = 0;
+  // Plain writes leave their failure in errno.
+  auto written = [&](bool ok) {
+    if (!ok) {
+      write_errno = errno;
+      why = std::string("cannot write: ") + std::strerror(write_errno);
+    }
+    return ok;
+  };
   bool ok = true;
+  const bool flac = options.format == AudioFormat::flac;
+  FlacOutput encoder;  // after `file`: an abandoned stream ends before its file goes
   uint8_t header[WAV_HEADER_BYTES];
-  int64_t header_at = -1;  // where standard output can take the header again
-  if (!options.raw) {
+  int64_t header_at = -1;  // where standard output can take the WAV header again
+  if (flac) {
+    ok = encoder.start(out, frames, options.rate, song.bytes.title, &why);
+  } else if (options.format == AudioFormat::wav) {
     if (to_stdout) header_at = rewritable_position(out);
     wav::write_header(header, frames, options.rate);
-    ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
+    ok = written(std::fwrite(header, 1, sizeof header, out) == sizeof header);
   }
 
   constexpr uint32_t CHUNK_FRAMES = 16384;
@@ -111,13 +125,17 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(samples.size() / 2, frames - done));
     uint32_t got = player_render_frames(render, samples.data(), want);
     std::fill(samples.begin() + 2 * got, samples.begin() + 2 * want, int16_t{0});  // never, when looping
-    if constexpr (std::endian::native == std::endian::big) {
-      for (int16_t& s : samples) {
-        auto u = static_cast<uint16_t>(s);
-        s = static_cast<int16_t>(static_cast<uint16_t>(u << 8 | u >> 8));
+    if (flac) {
+      ok = encoder.write(samples.data(), want, &why);
+    } else {
+      if constexpr (std::endian::native == std::endian::big) {
+        for (int16_t& s : samples) {
+          auto u = static_cast<uint16_t>(s);
+          s = static_cast<int16_t>(static_cast<uint16_t>(u << 8 | u >> 8));
+        }
       }
+      ok = written(std::fwrite(samples.data(), BYTES_PER_FRAME, want, out) == want);
     }
-    ok = std::fwrite(samples.data(), BYTES_PER_FRAME, want, out) == want;
     done += want;
     progress.update(done);
   }
@@ -131,21 +149,15 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     }
     return 128 + stop_signal();
   }
-  int write_errno = errno;
-  if (ok && to_stdout && std::fflush(out) != 0) {
-    ok = false;
-    write_errno = errno;
-  }
+  if (ok && flac) ok = encoder.finish(&why);
+  if (ok && to_stdout) ok = written(std::fflush(out) == 0);
+  if (flac && !ok) write_errno = encoder.write_error();
 #ifdef SIGPIPE
   // A reader that has had enough (`| head -c 1000`) is no error of ours:
   // quiet, with the status a write to a closed pipe gives by default.
   if (!ok && to_stdout && write_errno == EPIPE) return 128 + SIGPIPE;
 #endif
-  if (!ok) {
-    why = std::string("cannot write: ") + std::strerror(write_errno);
-  } else if (!to_stdout) {
-    ok = file.commit(&why);
-  }
+  if (ok && !to_stdout) ok = file.commit(&why);
   if (!ok) {
     report(out_name, why);
     return EXIT_UNPLAYABLE;
@@ -155,9 +167,9 @@ int render_one(const std::string& path, const std::string& target, const std::ve
 
 // The file in `folder` for the module at path: its name with the extension
 // of the output.
-std::string output_in_folder(const std::string& folder, const std::string& path, bool raw) {
+std::string output_in_folder(const std::string& folder, const std::string& path, AudioFormat format) {
   std::filesystem::path name = std::filesystem::path(path).filename();
-  name.replace_extension(raw ? ".raw" : ".wav");
+  name.replace_extension(format == AudioFormat::raw ? ".raw" : format == AudioFormat::flac ? ".flac" : ".wav");
   return (std::filesystem::path(folder) / name).string();
 }
 
@@ -180,7 +192,7 @@ int run_render(const Options& options) {
   int worst = EXIT_OK;
   std::set<std::string> written;
   for (const std::string& path : options.module_paths) {
-    std::string target = options.output_folder ? output_in_folder(options.output_path, path, options.raw)
+    std::string target = options.output_folder ? output_in_folder(options.output_path, path, options.format)
                                                : options.output_path;
     int status;
     if (!written.insert(target).second) {

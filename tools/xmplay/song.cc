@@ -10,24 +10,26 @@ namespace xmplay {
 int prepare_song(const std::string& path, const Options& options, uint32_t render_flags, Song& song) {
   song.path = path;
   song.name = module_name(path);
+  auto refuse = [&](int kind, const std::string& why, int status) {
+    song.problem_kind = kind;
+    song.problem = why;
+    report(song.name, why);
+    return status;
+  };
   std::string why;
-  if (!read_module(path, song.bytes, &why)) {
-    report(song.name, why);
-    return EXIT_UNPLAYABLE;
-  }
-  song.render.reset(open_render(song.bytes, render_flags, &why));
-  if (!song.render) {
-    report(song.name, why);
-    return EXIT_UNPLAYABLE;
-  }
+  int kind = PLAYER_OK;
+  if (!read_module(path, song.bytes, &why, &kind)) return refuse(kind, why, EXIT_UNPLAYABLE);
+  song.render.reset(open_render(song.bytes, render_flags, &why, &kind));
+  if (!song.render) return refuse(kind, why, EXIT_UNPLAYABLE);
   player_render_set_rate(song.render.get(), options.rate);  // a rate the options accepted
   player_render_set_muted_channels(song.render.get(), options.muted_channels);
   player_render_info(song.render.get(), &song.info);
   if (options.start_order >= song.info.song_length) {
-    report(song.name, "--start-order " + std::to_string(options.start_order) + " is beyond the song, which has " +
-                          std::to_string(song.info.song_length) + " order positions (0.." +
-                          std::to_string(song.info.song_length - 1) + ")");
-    return EXIT_USAGE;
+    return refuse(USAGE_PROBLEM,
+                  "--start-order " + std::to_string(options.start_order) + " is beyond the song, which has " +
+                      std::to_string(song.info.song_length) + " order positions (0.." +
+                      std::to_string(song.info.song_length - 1) + ")",
+                  EXIT_USAGE);
   }
   if (options.start_order != 0) player_render_jump_to_order(song.render.get(), options.start_order);
   return EXIT_OK;

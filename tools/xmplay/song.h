@@ -25,7 +25,13 @@ struct Song {
   ModuleBytes bytes;
   PlayerSongInfo info{};
   RenderHandle render;  // opened with the flags asked for, at the start order
+  // Why prepare_song refused it: a PLAYER_ERROR_* kind, or USAGE_PROBLEM.
+  int problem_kind = PLAYER_OK;
+  std::string problem;
 };
+
+// The kind of a module that cannot be used as the command line asks.
+constexpr int USAGE_PROBLEM = -1;
 
 // How long a number of passes of a song lasts. A pass ends at the end of
 // the order list or where the song first returns to a part it has played.
@@ -39,7 +45,8 @@ struct SongLength {
 // Reads and loads the module at path with the render flags (FLAG_NO_LOOP
 // and the like) at the output rate and with the channels muted of the
 // options, and places it at the start order of the options. Returns
-// EXIT_OK, or reports the error and returns the exit status.
+// EXIT_OK, or reports the error (also into song.problem) and returns the
+// exit status.
 int prepare_song(const std::string& path, const Options& options, uint32_t render_flags, Song& song);
 
 // The length of `passes` passes of the song from the start order (each
