@@ -138,6 +138,11 @@ TEST(ModSamples, HeaderFieldsLoopsAndPlainData) {
   song.samples[0].finetune = 0x0F;  // -1
   song.samples[0].volume = 80;      // above 64
   song.samples[1].finetune = 7;
+  // Names are kept as stored, an empty slot's too: authors write messages there.
+  song.title = "mod title";
+  song.samples[0].name = "by someone";
+  song.samples.push_back(modw::make_sample({}));
+  song.samples.back().name = "greetings";
   LoadedSong loaded;
   ASSERT_EQ(loaded.load(modw::write(song)), 1u) << loaded.error.text;
   const xm::Sample& a = *loaded.m.instruments[0].samples[0];
@@ -160,6 +165,10 @@ TEST(ModSamples, HeaderFieldsLoopsAndPlainData) {
     EXPECT_EQ(s.loop_length, c.loop_length) << c.slot;
   }
   EXPECT_EQ(loaded.m.instruments[4].samples[0], nullptr);  // an empty slot
+  EXPECT_EQ(std::string(loaded.m.module_name, 9), "mod title");
+  EXPECT_EQ(std::string(loaded.m.instruments[0].name, 10), "by someone");
+  EXPECT_EQ(std::string(a.name, 10), "by someone");
+  EXPECT_EQ(std::string(loaded.m.instruments[4].name, 9), "greetings");
 }
 
 // Cut before the patterns end the load fails; cut among the samples it loads

@@ -274,7 +274,7 @@ TEST(RenderApi, OpenFailuresHaveTheirKind) {
       {"missing file", "/no/such/module.xm", 0, SRC_FILE, PLAYER_ERROR_CANNOT_READ,
        "cannot open the file: No such file or directory"},
       {"text", text.data(), text.size(), SRC_MEMORY, PLAYER_ERROR_NOT_A_MODULE, nullptr},
-      {"empty", good.data(), 0, SRC_MEMORY, PLAYER_ERROR_NOT_A_MODULE, "not an XM module (it is empty)"},
+      {"empty", good.data(), 0, SRC_MEMORY, PLAYER_ERROR_NOT_A_MODULE, "not an XM or MOD module (it is empty)"},
       {"S3M", s3m.data(), s3m.size(), SRC_MEMORY, PLAYER_ERROR_OTHER_FORMAT, nullptr},
       {"cut in the header", cut.data(), cut.size(), SRC_MEMORY, PLAYER_ERROR_CUT_SHORT, nullptr},
       {"channel count 0", damaged.data(), damaged.size(), SRC_MEMORY, PLAYER_ERROR_DAMAGED,
