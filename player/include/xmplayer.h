@@ -46,7 +46,7 @@ extern "C" {
 /* The version of this interface; player_version gives that of the library
  * actually loaded, as "MAJOR.MINOR.PATCH". */
 #define XMPLAYER_VERSION_MAJOR 1
-#define XMPLAYER_VERSION_MINOR 2
+#define XMPLAYER_VERSION_MINOR 3
 #define XMPLAYER_VERSION_PATCH 0
 const char* player_version(void);
 
