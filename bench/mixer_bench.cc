@@ -119,10 +119,11 @@ BENCHMARK(BM_SilentVoices)->Arg(16)->Arg(64);
 
 // The run loops alone: one voice, 1,024 frames without a boundary.
 void BM_RunLoop(benchmark::State& state) {
-  const bool avx2 = state.range(0) != 0;
-  const xm::MixRunFn loop = avx2 ? xm::mix_run_avx2_if_supported() : &xm::mix_run_scalar;
+  const xm::MixRunFn loops[] = {&xm::mix_run_scalar, xm::mix_run_avx2_if_supported(),
+                                xm::mix_run_avx512_if_supported()};
+  const xm::MixRunFn loop = loops[state.range(0)];
   if (!loop) {
-    state.SkipWithError("no AVX2 on this processor");
+    state.SkipWithError("the processor lacks this instruction set");
     return;
   }
   std::vector<int16_t> data(4096);
@@ -137,7 +138,8 @@ void BM_RunLoop(benchmark::State& state) {
   state.counters["time_per_voice_frame"] = benchmark::Counter(
       xm::BLOCK_FRAMES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RunLoop)->ArgName("avx2")->Arg(0)->Arg(1);
+// 0 scalar, 1 AVX2, 2 AVX-512.
+BENCHMARK(BM_RunLoop)->ArgName("loop")->Arg(0)->Arg(1)->Arg(2);
 
 int steady_blocks(long blocks) {
   constexpr uint32_t kVoices = 16;

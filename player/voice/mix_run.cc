@@ -15,6 +15,7 @@ void mix_run_scalar(const MixRun& run, int64_t (*dst)[2], uint32_t frames) {
 
 MixRunFn mix_run_best() {
   static const MixRunFn best = [] {
+    if (MixRunFn avx512 = mix_run_avx512_if_supported()) return avx512;
     MixRunFn avx2 = mix_run_avx2_if_supported();
     return avx2 ? avx2 : &mix_run_scalar;
   }();

@@ -1,6 +1,7 @@
 // The mixer's inner loop: one run of frames of one voice, with no loop
 // boundary and no change of ramp inside it. A scalar version and, where the
-// processor has it, an AVX2 version that gives the same sums bit for bit.
+// processor has them, AVX2 and AVX-512 versions that give the same sums bit
+// for bit.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ using MixRunFn = void (*)(const MixRun& run, int64_t (*dst)[2], uint32_t frames)
 void mix_run_scalar(const MixRun& run, int64_t (*dst)[2], uint32_t frames);
 // Null where the processor or the build lacks AVX2.
 MixRunFn mix_run_avx2_if_supported();
+// Null where the processor or the build lacks AVX-512 (F, BW, DQ and VBMI).
+MixRunFn mix_run_avx512_if_supported();
 // The fastest version this processor runs.
 MixRunFn mix_run_best();
 

@@ -168,15 +168,6 @@ XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
   }
 }
 
-// The run from frame `first` on.
-MixRun run_from(const MixRun& run, uint32_t first) {
-  MixRun r = run;
-  r.position = run.position + first * run.advance;
-  r.gain_left = run.gain_left + static_cast<int32_t>(first) * run.inc_left;
-  r.gain_right = run.gain_right + static_cast<int32_t>(first) * run.inc_right;
-  return r;
-}
-
 template <Pairs kPairs>
 XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
   if (passes == 0) return;
@@ -212,14 +203,6 @@ WindowPasses window_passes(const MixRun& run, uint32_t passes) {
   if (high < limit) return {0, passes};
   const uint64_t first = (high - limit) / (8 * step) + 1;
   return {static_cast<uint32_t>(std::min<uint64_t>(first, passes)), passes};
-}
-
-// Gains of the run's first and last frames; in between they move in a line.
-bool gains_within(const MixRun& run, uint32_t frames, int32_t bound) {
-  const int64_t last = frames - 1;
-  const int64_t l0 = run.gain_left, r0 = run.gain_right;
-  const int64_t l1 = l0 + last * run.inc_left, r1 = r0 + last * run.inc_right;
-  return std::max({l0, r0, l1, r1}) < bound && std::min({l0, r0, l1, r1}) > -bound;
 }
 
 XM_AVX2 void mix_run_avx2(const MixRun& run, int64_t (*dst)[2], uint32_t frames) {

@@ -2,6 +2,7 @@
 // loop so that all of them round alike.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "player/voice/mix_run.h"
@@ -39,6 +40,24 @@ inline void mix_frames_scalar(const MixRun& run, int64_t (*dst)[2], uint32_t fra
     }
     position += run.advance;
   }
+}
+
+// The run from frame `first` on.
+inline MixRun run_from(const MixRun& run, uint32_t first) {
+  MixRun r = run;
+  r.position = run.position + first * run.advance;
+  r.gain_left = run.gain_left + static_cast<int32_t>(first) * run.inc_left;
+  r.gain_right = run.gain_right + static_cast<int32_t>(first) * run.inc_right;
+  return r;
+}
+
+// Whether every gain of the run lies strictly within +-bound: the gains of
+// its first and last frames, as in between they move in a line.
+inline bool gains_within(const MixRun& run, uint32_t frames, int32_t bound) {
+  const int64_t last = frames - 1;
+  const int64_t l0 = run.gain_left, r0 = run.gain_right;
+  const int64_t l1 = l0 + last * run.inc_left, r1 = r0 + last * run.inc_right;
+  return std::max({l0, r0, l1, r1}) < bound && std::min({l0, r0, l1, r1}) > -bound;
 }
 
 }  // namespace xm

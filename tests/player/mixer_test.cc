@@ -344,9 +344,7 @@ TEST(MixerTest, SplittingTheFramesChangesNothing) {
   }
 }
 
-TEST(MixRunTest, Avx2LoopGivesTheScalarSums) {
-  const xm::MixRunFn avx2 = xm::mix_run_avx2_if_supported();
-  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+void expect_scalar_sums(xm::MixRunFn vector_loop, uint32_t most_frames) {
   std::mt19937 rng(12345);
   std::vector<int16_t> data(4096 + 3);
   for (auto& d : data) d = static_cast<int16_t>(rng());
@@ -356,7 +354,7 @@ TEST(MixRunTest, Avx2LoopGivesTheScalarSums) {
   // the data); some end at the last readable value, or start there going backward.
   for (int trial = 0; trial < 4000; ++trial) {
     SCOPED_TRACE(testing::Message() << "trial " << trial);
-    const uint32_t frames = 1 + rng() % 70;
+    const uint32_t frames = 1 + rng() % most_frames;
     const bool backward = rng() % 2;
     const uint64_t step = (uint64_t{rng() % (trial % 2 ? 2 : 40)} << 32) | rng();
     const uint64_t span = step * frames;
@@ -381,9 +379,23 @@ TEST(MixRunTest, Avx2LoopGivesTheScalarSums) {
     }
     std::vector<int64_t> want(2 * frames, 5), got(2 * frames, 5);
     xm::mix_run_scalar(run, reinterpret_cast<int64_t(*)[2]>(want.data()), frames);
-    avx2(run, reinterpret_cast<int64_t(*)[2]>(got.data()), frames);
+    vector_loop(run, reinterpret_cast<int64_t(*)[2]>(got.data()), frames);
     ASSERT_EQ(got, want);
   }
+}
+
+TEST(MixRunTest, Avx2LoopGivesTheScalarSums) {
+  const xm::MixRunFn avx2 = xm::mix_run_avx2_if_supported();
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  expect_scalar_sums(avx2, 70);
+}
+
+// Sixteen frames a pass: runs of up to ten passes, with the AVX2 loop before
+// and after them where the data ends.
+TEST(MixRunTest, Avx512LoopGivesTheScalarSums) {
+  const xm::MixRunFn avx512 = xm::mix_run_avx512_if_supported();
+  if (!avx512) GTEST_SKIP() << "no AVX-512 on this processor";
+  expect_scalar_sums(avx512, 170);
 }
 
 }  // namespace
