@@ -23,6 +23,7 @@ uint32_t convert_block_scalar(const int64_t (*acc)[2], int16_t (*out)[2], uint32
 
 ConvertBlockFn convert_block_best() {
   static const ConvertBlockFn best = [] {
+    if (ConvertBlockFn avx512 = convert_block_avx512_if_supported()) return avx512;
     ConvertBlockFn avx2 = convert_block_avx2_if_supported();
     return avx2 ? avx2 : &convert_block_scalar;
   }();

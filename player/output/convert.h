@@ -1,6 +1,6 @@
 // The output stage: a block of exact mix sums becomes 16-bit samples under
 // the master volume, with the block's level sums. A scalar version and, where
-// the processor has it, an AVX2 version that gives the same bits.
+// the processor has them, AVX2 and AVX-512 versions that give the same bits.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ using ConvertBlockFn = uint32_t (*)(const int64_t (*acc)[2], int16_t (*out)[2], 
 uint32_t convert_block_scalar(const int64_t (*acc)[2], int16_t (*out)[2], uint32_t master_volume);
 // Null where the processor or the build lacks AVX2.
 ConvertBlockFn convert_block_avx2_if_supported();
+// Null where the processor or the build lacks AVX-512 (F and BW).
+ConvertBlockFn convert_block_avx512_if_supported();
 // The fastest version this processor runs.
 ConvertBlockFn convert_block_best();
 

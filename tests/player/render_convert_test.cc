@@ -44,9 +44,7 @@ TEST(OutputConversion, SingleValues) {
 }
 
 // Values around every rounding and clamping edge, and random ones of every size.
-TEST(OutputConversion, VectorBlockEqualsScalar) {
-  xm::ConvertBlockFn avx2 = xm::convert_block_avx2_if_supported();
-  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+void expect_scalar_block(xm::ConvertBlockFn vector_block) {
   static const int64_t edges[] = {0, 8159, 8160, 16319, 16320, 24479, 24480, 534749279, 534749280,
                                   534749281, 534765600, std::numeric_limits<int32_t>::max(),
                                   std::int64_t{1} << 32, std::numeric_limits<int64_t>::max()};
@@ -67,7 +65,7 @@ TEST(OutputConversion, VectorBlockEqualsScalar) {
       int16_t scalar_out[xm::BLOCK_FRAMES][2];
       int16_t vector_out[xm::BLOCK_FRAMES][2];
       uint32_t scalar_levels = xm::convert_block_scalar(acc.get(), scalar_out, volume);
-      uint32_t vector_levels = avx2(acc.get(), vector_out, volume);
+      uint32_t vector_levels = vector_block(acc.get(), vector_out, volume);
       EXPECT_EQ(vector_levels, scalar_levels) << "round " << round << ", volume " << volume;
       for (uint32_t f = 0; f < xm::BLOCK_FRAMES; ++f) {
         for (int side = 0; side < 2; ++side) {
@@ -77,6 +75,18 @@ TEST(OutputConversion, VectorBlockEqualsScalar) {
       }
     }
   }
+}
+
+TEST(OutputConversion, Avx2BlockEqualsScalar) {
+  xm::ConvertBlockFn avx2 = xm::convert_block_avx2_if_supported();
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  expect_scalar_block(avx2);
+}
+
+TEST(OutputConversion, Avx512BlockEqualsScalar) {
+  xm::ConvertBlockFn avx512 = xm::convert_block_avx512_if_supported();
+  if (!avx512) GTEST_SKIP() << "no AVX-512 on this processor";
+  expect_scalar_block(avx512);
 }
 
 }  // namespace
