@@ -1,5 +1,5 @@
-// player_play, player_stop, player_set_rate and why a play failed (player_last_error, its kind,
-// player_last_warning).
+// player_play (also to an end frame and from an order), player_stop, player_set_rate and why a
+// play failed (player_last_error, its kind, player_last_warning).
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +52,8 @@ void stop_locked(Playback& pb) {
 
 // Everything player_play does after stopping the old song; false on failure,
 // with what was acquired left for the caller's stop.
-bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags, uint64_t end_frame) {
+bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags, uint32_t start_order,
+                uint64_t end_frame) {
   Player& p = pb.player;
   constexpr uint32_t KNOWN_FLAGS = SRC_MEMORY | SRC_FILE | FLAG_NO_LOOP | FLAG_START_PAUSED;
   LoadError why{};
@@ -89,6 +90,15 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
   // Where each order starts, for the position after a jump; bounded work.
   measure_pass(p.module, p.order_frames);
   p.seek_request.store(NO_SEEK_REQUEST, std::memory_order_relaxed);
+  if (start_order != 0) {
+    // Taken at the first row start, before the pre-render, so that the
+    // device's first frame is that order's (a jump after the start would
+    // follow 341 ms of order 0, or of silence when started paused).
+    start_order &= 0xFFFFu;
+    if (start_order >= p.module.song_length) start_order = 0;
+    p.module.jump_request.store(start_order, std::memory_order_relaxed);
+    if (p.order_frames[start_order] != ORDER_NOT_PLAYED) p.song_frame = p.order_frames[start_order];
+  }
   playback_prerender(pb);
   p.exit_flag.store(0, std::memory_order_relaxed);
   // Without threads (the web) the device itself asks for each refill.
@@ -121,6 +131,11 @@ extern "C" void* player_play(const void* source, uint32_t size, uint32_t flags) 
 }
 
 extern "C" void* player_play_to(const void* source, uint32_t size, uint32_t flags, uint64_t end_frame) {
+  return player_play_from_order(source, size, flags, 0, end_frame);
+}
+
+extern "C" void* player_play_from_order(const void* source, uint32_t size, uint32_t flags, uint32_t start_order,
+                                        uint64_t end_frame) {
   xm::Playback& pb = xm::player_instance();
   std::lock_guard<std::mutex> hold(xm::lifecycle);
   xm::stop_locked(pb);
@@ -128,7 +143,7 @@ extern "C" void* player_play_to(const void* source, uint32_t size, uint32_t flag
   xm::last_error_kind = PLAYER_OK;
   xm::last_warning[0] = '\0';
   if (source == nullptr) return nullptr;
-  if (!xm::start_song(pb, source, size, flags, end_frame)) {
+  if (!xm::start_song(pb, source, size, flags, start_order, end_frame)) {
     xm::stop_locked(pb);
     xm::last_warning[0] = '\0';
     return nullptr;

@@ -153,6 +153,16 @@ void player_seek_ms(uint32_t position_ms);
  * frame for frame as a render of it. */
 void* player_play_to(const void* source, uint32_t size, uint32_t flags, uint64_t end_frame);
 
+/* As player_play_to, and the song starts at row 0 of order position
+ * `start_order` (its low 16 bits; a position beyond the song: order 0), as
+ * if player_jump_to_order had been taken before its first row: the device's
+ * first frame is that order's, with nothing of order 0 or silence before it,
+ * and the position starts where the song's first pass starts that order.
+ * With FLAG_START_PAUSED the song stands at that order until resumed.
+ * start_order 0 is player_play_to. */
+void* player_play_from_order(const void* source, uint32_t size, uint32_t flags, uint32_t start_order,
+                             uint64_t end_frame);
+
 /* Where a song stands, exact to the frame. */
 typedef struct PlayerPosition {
   /* Frames from the song's start, as the song plays from its start: a seek

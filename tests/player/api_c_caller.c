@@ -16,6 +16,7 @@ int c_caller_sees_idle_player(void) {
   player_set_muted_channels(0);
   return player_set_rate(XMPLAYER_OUTPUT_RATE) == 1 && player_set_rate(XMPLAYER_MAX_RATE + 1) == 0 &&
          player_muted_channels() == 0 && player_play(NULL, 0, SRC_MEMORY | FLAG_NO_LOOP) == NULL &&
+         player_play_from_order(NULL, 0, SRC_MEMORY, 1, UINT64_MAX) == NULL &&
          player_levels() == 0 &&
          player_row_order() == 0 && player_elapsed_ms() == 0 && player_title(title)[0] == 0 &&
          player_title_wide(wide)[0] == 0 && player_last_error()[0] == 0;

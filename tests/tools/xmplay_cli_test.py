@@ -912,25 +912,31 @@ class Keys(unittest.TestCase):
         self.assertEqual(t.exit_status(), 0)
 
 
-def without_leading_silence(frames):
+def leading_silence(frames):
     start = 0
     while frames[start:start + 4] == b"\0\0\0\0":
         start += 4
-    return frames[start:]
+    return start
 
 
 class PlayedEqualsRendered(unittest.TestCase):
     def test_the_device_gets_the_render_then_silence(self):
         # SDL's disk driver stands in for the sound card, at its real pace.
-        for args, name in (([], "endless.xm"), ([], "tune.xm"), (["--loop", "2"], "tune.xm"), (["--loop", "3"], "endless.xm")):
+        # Between its opening and its start SDL may write a few callbacks of
+        # silence of its own; anything of the player's 16-block pre-render
+        # (16,384 frames) before the song is a fault.
+        for args, name in (([], "endless.xm"), ([], "tune.xm"), (["--loop", "2"], "tune.xm"),
+                           (["--loop", "3"], "endless.xm"), (["--start-order", "1"], "tune.xm")):
             with self.subTest(args=args, song=name), tempfile.TemporaryDirectory() as tmp:
                 device = os.path.join(tmp, "device.raw")
                 r = run(*args, song(name), env_extra={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": device})
                 self.assertEqual(r.returncode, 0, r.stderr)
-                # A device may take silence before the song starts; it plays
-                # no part in the comparison.
-                rendered = without_leading_silence(run("--render", "-", "--raw", *args, song(name)).stdout)
-                played = without_leading_silence(read(device))
+                rendered = run("--render", "-", "--raw", *args, song(name)).stdout
+                played = read(device)
+                device_lead = leading_silence(played) - leading_silence(rendered)
+                self.assertGreaterEqual(device_lead, 0)
+                self.assertLess(device_lead, 16384 * 4, "silence before the song")
+                played = played[device_lead:]
                 self.assertGreater(len(rendered), 0)
                 self.assertEqual(played[:len(rendered)], rendered)
                 self.assertEqual(played[len(rendered):].count(0), len(played) - len(rendered), "silence after the end")

@@ -12,7 +12,7 @@
 namespace xmplay {
 
 // Raised whenever the table changes, so that a stale module is refused.
-constexpr uint32_t AUDIO_PLAYER_INTERFACE = 4;
+constexpr uint32_t AUDIO_PLAYER_INTERFACE = 5;
 
 extern "C" {
 struct AudioPlayer {
@@ -33,6 +33,8 @@ struct AudioPlayer {
   void (*position)(PlayerPosition* position);
   int (*set_rate)(uint32_t frames_per_second);
   void (*set_muted_channels)(uint64_t channel_mask);
+  void* (*play_from_order)(const void* source, uint32_t size, uint32_t flags, uint32_t start_order,
+                           uint64_t end_frame);
 };
 
 // The one symbol of the module.
@@ -46,8 +48,9 @@ const AudioPlayer* load_audio_player(std::string* why);
 
 // player.play with the audio libraries' own complaints on standard error
 // kept quiet: what matters of them comes back through device_error.
-// Ends where the song's position reaches end_frame (UINT64_MAX: never).
+// Starts at row 0 of start_order and ends where the song's position
+// reaches end_frame (UINT64_MAX: never).
 void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags,
-                   uint64_t end_frame);
+                   uint32_t start_order, uint64_t end_frame);
 
 }  // namespace xmplay

@@ -26,6 +26,7 @@ inline AudioPlayer audio_player_calls(const char* (*device_error)()) {
       player_position,
       player_set_rate,
       player_set_muted_channels,
+      player_play_from_order,
   };
 }
 

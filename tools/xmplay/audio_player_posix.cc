@@ -61,12 +61,12 @@ const AudioPlayer* load_audio_player(std::string* why) {
 }
 
 void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags,
-                   uint64_t end_frame) {
+                   uint32_t start_order, uint64_t end_frame) {
   std::fflush(stderr);
   int saved = dup(STDERR_FILENO);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  void* result = player.play_to(source, size, flags, end_frame);
+  void* result = player.play_from_order(source, size, flags, start_order, end_frame);
   if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
   if (null >= 0) close(null);
   if (saved >= 0) close(saved);

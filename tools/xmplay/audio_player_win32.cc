@@ -15,8 +15,8 @@ const AudioPlayer TABLE = audio_player_calls(no_device_reason);
 const AudioPlayer* load_audio_player(std::string*) { return &TABLE; }
 
 void* play_quietly(const AudioPlayer& player, const void* source, uint32_t size, uint32_t flags,
-                   uint64_t end_frame) {
-  return player.play_to(source, size, flags, end_frame);
+                   uint32_t start_order, uint64_t end_frame) {
+  return player.play_from_order(source, size, flags, start_order, end_frame);
 }
 
 }  // namespace xmplay

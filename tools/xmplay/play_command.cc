@@ -84,12 +84,10 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
   state.song_ms = timed ? (start.frames + length.frames) * 1000 / options.rate : 0;
 
   player.set_volume(state.volume);
-  // A later start is taken at the first row, before anything is heard.
   uint32_t size = 0, kind = 0;
   const void* source = player_source(song.bytes, &size, &kind);
-  uint32_t flags = kind | (options.loop_forever || passes > 1 ? 0 : FLAG_NO_LOOP) |
-                   (options.start_order != 0 ? FLAG_START_PAUSED : 0);
-  if (!play_quietly(player, source, size, flags, end_frame)) {
+  uint32_t flags = kind | (options.loop_forever || passes > 1 ? 0 : FLAG_NO_LOOP);
+  if (!play_quietly(player, source, size, flags, options.start_order, end_frame)) {
     std::string why = player.last_error();
     if (why == "no audio device") {
       std::string reason = player.device_error();
@@ -100,11 +98,6 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
     report(song.name, why.empty() ? "cannot be played" : why);
     return Next::failed;
   }
-  if (options.start_order != 0) {
-    player.jump_to_order(options.start_order);
-    player.resume();
-  }
-
   std::string numbering = file_count > 1 ? " (file " + std::to_string(file_number) + " of " +
                                                std::to_string(file_count) + ")"
                                          : "";
