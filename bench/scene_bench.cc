@@ -28,7 +28,7 @@ struct OurScene {
   Scene scene{};
   OurScene() {
     using namespace platform;
-    select_display_backend(headless_backend());
+    select_display_backend(headless_display());
     platform_init();
     display_init();
     rotated_sprite_init();

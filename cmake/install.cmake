@@ -33,7 +33,7 @@ set(xmplayer_render_objects
     $<FILTER:$<FILTER:$<TARGET_OBJECTS:xmplayer_output>,EXCLUDE,/playback[.]cc>,EXCLUDE,/stream_thread[.]cc>
     $<FILTER:$<TARGET_OBJECTS:xmplayer_api>,INCLUDE,/render_api[.]cc>
     $<FILTER:$<TARGET_OBJECTS:xmplayer_api>,INCLUDE,/version[.]cc>
-    $<FILTER:$<FILTER:$<TARGET_OBJECTS:xmas_platform_services>,EXCLUDE,wave_out>,EXCLUDE,/thread[.]cc>)
+    $<FILTER:$<FILTER:$<TARGET_OBJECTS:xmas_platform_services>,EXCLUDE,wave_out>,EXCLUDE,thread>)
 set(xmplayer_public_headers
     ${PROJECT_SOURCE_DIR}/player/include/xmplayer.h
     ${PROJECT_SOURCE_DIR}/player/include/xmplayer_render.h)

@@ -64,12 +64,13 @@ struct DisplayBackend {
   const char* (*error)();  // the graphics library's own words for its last failure, "" when none
 };
 
-const DisplayBackend& sdl2_backend();
-const DisplayBackend& win32_backend();
-const DisplayBackend& headless_backend();
-const DisplayBackend& web_backend();  // in the browser builds only
+const DisplayBackend& sdl2_display();
+const DisplayBackend& win32_display();
+const DisplayBackend& headless_display();
+const DisplayBackend& web_display();  // in the browser builds only
 
-// The back end of this build's platform: SDL2 on Linux, Win32 on Windows, the web one in a browser.
+// The back end of this build's platform (platform/backends.cmake): SDL2 on Linux, Win32 on Windows,
+// the web one in a browser.
 const DisplayBackend& default_display_backend();
 
 // Chooses the back end used from the next platform_init on (the default one unless changed).

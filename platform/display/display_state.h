@@ -10,6 +10,7 @@
 #include "platform/display/frame_limiter.h"
 #include "platform/display/picture.h"
 #include "platform/display/prerotated.h"
+#include "platform/services/clock.h"
 #include "platform/display/renderer.h"
 
 namespace platform {

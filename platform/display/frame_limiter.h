@@ -26,7 +26,4 @@ class FrameLimiter {
   uint64_t frame_ = 0;
 };
 
-uint64_t monotonic_ns();
-void sleep_until_ns(uint64_t deadline_ns);
-
 }  // namespace platform

@@ -29,7 +29,10 @@ struct WaveFormat {
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
+struct WaveOutBackend;
+
 struct WaveOut {
+  const WaveOutBackend* backend;  // the one it was opened with
   uintptr_t backend_device;  // the back end's handle; 0 = none
   const uint8_t* loop_buffer;
   uint32_t loop_byte_count;

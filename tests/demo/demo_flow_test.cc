@@ -17,7 +17,7 @@ class DemoFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    platform::select_display_backend(platform::headless_backend());
+    platform::select_display_backend(platform::headless_display());
   }
   void TearDown() override { headless::reset(); }
 };

@@ -82,7 +82,7 @@ TEST(Scene, ResetsOnlyStrictlyBeyondTheLimits) {
 TEST(Scene, FlakeIsDrawnWhereItWasBeforeItsStepAtTheNearestEvenRow) {
   // A white 64 x 64 texture, every texel drawn, through the headless display.
   platform::headless::reset();
-  platform::select_display_backend(platform::headless_backend());
+  platform::select_display_backend(platform::headless_display());
   ASSERT_EQ(platform::platform_init(), 1);
   platform::display_init();
   platform::rotated_sprite_init();

@@ -96,7 +96,7 @@ bool hash_render(Entry& e, std::string* why) {
 bool open_demo_display(std::string* why) {
   using namespace platform;
   headless::reset();
-  select_display_backend(headless_backend());
+  select_display_backend(headless_display());
   if (!platform_init()) {
     *why = "the headless display does not start";
     return false;

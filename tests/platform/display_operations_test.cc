@@ -30,7 +30,7 @@ class DisplayOperations : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    select_display_backend(headless_backend());
+    select_display_backend(headless_display());
     ASSERT_EQ(platform_init(), 1);
     display_init();
     rotated_sprite_init();
@@ -155,7 +155,7 @@ TEST_F(DisplayOperations, EscapeReportsBothHeldAndPressedSinceTheLastQuery) {
 TEST(DisplayFrames, DrawnInPlaceClearedOnceAndKeptAcrossPresents) {
   headless::reset();
   headless::set_row_padding(3);
-  select_display_backend(headless_backend());
+  select_display_backend(headless_display());
   ASSERT_EQ(platform_init(), 1);
   display_init();
   rotated_sprite_init();
@@ -184,7 +184,7 @@ TEST(DisplayFrames, DrawnInPlaceClearedOnceAndKeptAcrossPresents) {
 TEST(DisplayWithoutScreen, NoDisplayAndNoBoxAreReported) {
   headless::reset();
   headless::set_display_reachable(false);
-  select_display_backend(headless_backend());
+  select_display_backend(headless_display());
   EXPECT_EQ(platform_init(), 0);
   EXPECT_EQ(message_box("t", "q", MB_YESNOCANCEL), 0);
   platform_shutdown();

@@ -38,7 +38,7 @@ class QuestionWindowTest : public ::testing::Test {
   void SetUp() override {
     headless::reset();
     headless::set_message_box_answer(0);  // the system's dialog cannot be shown
-    select_display_backend(headless_backend());
+    select_display_backend(headless_display());
     ASSERT_EQ(platform_init(), 1);
   }
   void TearDown() override {

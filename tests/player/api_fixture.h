@@ -1,21 +1,19 @@
-// Fixture for the player interface tests over SDL's disk audio driver.
-// It reads the capture the driver writes, renders the same song offline, and waits.
+// Fixture for the player interface tests over the null sound device, which every build has.
+// It keeps what the device plays, renders the same song offline, and waits.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/services/wave_out/backend.h"
 #include "player/output/offline_render.h"
 #include "tests/player/api_songs.h"
 #include "xmplayer.h"
@@ -59,21 +57,32 @@ inline OfflineSong render_offline(const std::vector<uint8_t>& file, uint32_t fla
 class PlayerApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    capture_path_ = ::testing::TempDir() + "player_api_capture_" + std::to_string(getpid()) + ".raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture_path_.c_str(), 1);
-    unsetenv("SDL_DISKAUDIODELAY");
+    platform::select_wave_out_backend(platform::null_wave_out());
+    device_ = {};
+    device_.heard = heard;
+    device_.heard_argument = this;
+    platform::set_null_wave_out(device_);
   }
 
   // A device that takes 100 ms per 256 frames: the read-outs describe block 0
   // for at least 300 ms after player_play, however slow the machine.
-  static void slow_device() { setenv("SDL_DISKAUDIODELAY", "100", 1); }
+  void slow_device() {
+    device_.ms_per_chunk = 100;
+    platform::set_null_wave_out(device_);
+  }
+  // No sound device at all.
+  void no_device(bool missing) {
+    device_.refuse_open = missing;
+    platform::set_null_wave_out(device_);
+  }
   void TearDown() override {
     player_stop();
-    unlink(capture_path_.c_str());
+    platform::set_null_wave_out({});
   }
 
-  static void* play(const std::vector<uint8_t>& file, uint32_t flags = 0) {
+  // Each play opens the device anew, and its capture starts empty.
+  void* play(const std::vector<uint8_t>& file, uint32_t flags = 0) {
+    forget_capture();
     return player_play(file.data(), static_cast<uint32_t>(file.size()), flags | SRC_MEMORY);
   }
 
@@ -102,16 +111,29 @@ class PlayerApiTest : public ::testing::Test {
     return true;
   }
 
-  // The 16-bit samples the disk driver received, in order.
-  std::vector<int16_t> capture() const {
-    std::ifstream in(capture_path_, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
+  // The 16-bit samples the device played since the last play, in order.
+  std::vector<int16_t> capture() {
+    std::lock_guard<std::mutex> hold(capture_lock_);
+    return capture_;
   }
 
-  std::string capture_path_;
+  void forget_capture() {
+    std::lock_guard<std::mutex> hold(capture_lock_);
+    capture_.clear();
+  }
+
+ private:
+  static void heard(void* argument, const uint8_t* bytes, uint32_t byte_count) {
+    auto& self = *static_cast<PlayerApiTest*>(argument);
+    std::lock_guard<std::mutex> hold(self.capture_lock_);
+    size_t at = self.capture_.size();
+    self.capture_.resize(at + byte_count / 2);
+    std::memcpy(self.capture_.data() + at, bytes, byte_count / 2 * 2);
+  }
+
+  platform::NullWaveOutSettings device_;
+  std::mutex capture_lock_;
+  std::vector<int16_t> capture_;
 };
 
 }  // namespace api_test

@@ -177,21 +177,21 @@ TEST_F(PlayerApiTest, FailuresReturnNullReleaseAllAndSayWhy) {
   std::vector<uint8_t> not_a_module(400, 0x41);
   static const struct {
     const char* name;
-    const char* driver;
+    bool device_missing;
     bool valid_song;
     uint32_t flags;
     int kind;
     const char* error;  // null: any non-empty text
   } cases[] = {
-      {"no audio device", "no-such-driver", true, 0, PLAYER_ERROR_AUDIO, "no audio device"},
-      {"not a module", "disk", false, 0, PLAYER_ERROR_NOT_A_MODULE, nullptr},
-      {"unknown flag", "disk", true, 4, PLAYER_ERROR_ARGUMENT, "unknown flag bits 0x4 in the flags 0x5"},
-      {"render flag", "disk", true, FLAG_ONE_PASS | 0x100, PLAYER_ERROR_ARGUMENT,
+      {"no audio device", true, true, 0, PLAYER_ERROR_AUDIO, "no audio device"},
+      {"not a module", false, false, 0, PLAYER_ERROR_NOT_A_MODULE, nullptr},
+      {"unknown flag", false, true, 4, PLAYER_ERROR_ARGUMENT, "unknown flag bits 0x4 in the flags 0x5"},
+      {"render flag", false, true, FLAG_ONE_PASS | 0x100, PLAYER_ERROR_ARGUMENT,
        "unknown flag bits 0x120 in the flags 0x121 (FLAG_ONE_PASS is for renders only)"},
   };
   for (const auto& c : cases) {
     ASSERT_NE(play(song), nullptr) << player_last_error();
-    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    no_device(c.device_missing);
     EXPECT_EQ(play(c.valid_song ? song : not_a_module, c.flags), nullptr) << c.name;
     EXPECT_EQ(player_last_error_kind(), c.kind) << c.name;
     if (c.error) {
@@ -200,7 +200,7 @@ TEST_F(PlayerApiTest, FailuresReturnNullReleaseAllAndSayWhy) {
       EXPECT_STRNE(player_last_error(), "") << c.name;
     }
     expect_idle(c.name);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
+    no_device(false);
   }
   EXPECT_EQ(player_play("/no/such/file.xm", 0, SRC_FILE), nullptr);
   EXPECT_STRNE(player_last_error(), "");

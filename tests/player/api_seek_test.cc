@@ -58,7 +58,6 @@ TEST_F(PlayerApiTest, SeekContinuesExactlyWhereARenderFromTheStartIs) {
       }
     }
     EXPECT_EQ(mismatches, 0u) << c.name;
-    unlink(capture_path_.c_str());
   }
 }
 

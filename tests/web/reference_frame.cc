@@ -18,7 +18,7 @@ namespace {
 
 bool open_scene() {
   using namespace platform;
-  select_display_backend(headless_backend());
+  select_display_backend(headless_display());
   if (platform_init() == 0) return false;
   display_init();
   rotated_sprite_init();

@@ -28,6 +28,12 @@ int64_t rewritable_position(FILE* stream);
 // holds has gone out, and leaves it at its end again. False on failure.
 bool rewrite_at(FILE* stream, int64_t position, const void* bytes, size_t byte_count);
 
+// fseek with 64-bit positions, as each system names it; false on failure.
+bool seek_stream(FILE* stream, int64_t position, int origin);
+
+// Removes the file, quietly when it cannot.
+void remove_file(const std::string& path);
+
 // A render's output file. A regular file is written under a temporary name
 // in the same folder and renamed into place by commit(); until then, and
 // whenever commit() is not reached, the target is untouched and the

@@ -424,16 +424,29 @@ const char* error() { return last_error.c_str(); }
 
 }  // namespace
 
-const DisplayBackend& sdl2_backend() {
+const DisplayBackend& sdl2_display() {
   static const DisplayBackend backend{
-      "sdl2",          init,         shutdown,      message_box, open_question_window, next_question_input,
-      open_fullscreen, open_window,  native_window, attach_surface, next_event,        discard_events,
-      begin_frame,     end_frame,    refresh_rate,  escape_down,   escape_pressed_since, close_display,
-      error,
+      .name = "sdl2",
+      .init = init,
+      .shutdown = shutdown,
+      .message_box = message_box,
+      .open_question_window = open_question_window,
+      .next_question_input = next_question_input,
+      .open_fullscreen = open_fullscreen,
+      .open_window = open_window,
+      .native_window = native_window,
+      .attach_surface = attach_surface,
+      .next_event = next_event,
+      .discard_events = discard_events,
+      .begin_frame = begin_frame,
+      .end_frame = end_frame,
+      .refresh_rate = refresh_rate,
+      .escape_down = escape_down,
+      .escape_pressed_since = escape_pressed_since,
+      .close_display = close_display,
+      .error = error,
   };
   return backend;
 }
-
-const DisplayBackend& default_display_backend() { return sdl2_backend(); }
 
 }  // namespace platform

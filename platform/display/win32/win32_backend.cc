@@ -314,15 +314,29 @@ bool escape_down() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 bool escape_pressed_since() { return (GetAsyncKeyState(VK_ESCAPE) & 1) != 0; }
 
 constexpr DisplayBackend WIN32_BACKEND = {
-    "win32",        init,           shutdown,       message_box,   open_question_window, next_question_input,
-    open_fullscreen, open_window,   native_window,  attach_surface, next_event,          discard_events,
-    begin_frame,    end_frame,      refresh_rate,   escape_down,   escape_pressed_since, close_display,
-    error,
+    .name = "win32",
+    .init = init,
+    .shutdown = shutdown,
+    .message_box = message_box,
+    .open_question_window = open_question_window,
+    .next_question_input = next_question_input,
+    .open_fullscreen = open_fullscreen,
+    .open_window = open_window,
+    .native_window = native_window,
+    .attach_surface = attach_surface,
+    .next_event = next_event,
+    .discard_events = discard_events,
+    .begin_frame = begin_frame,
+    .end_frame = end_frame,
+    .refresh_rate = refresh_rate,
+    .escape_down = escape_down,
+    .escape_pressed_since = escape_pressed_since,
+    .close_display = close_display,
+    .error = error,
 };
 
 }  // namespace
 
-const DisplayBackend& win32_backend() { return WIN32_BACKEND; }
-const DisplayBackend& default_display_backend() { return WIN32_BACKEND; }
+const DisplayBackend& win32_display() { return WIN32_BACKEND; }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Read-only files over POSIX descriptors.
-#include "platform/services/file.h"
+#include "platform/services/system_backends.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +8,9 @@
 
 namespace platform {
 
-FileHandle file_open_read(const char* path) {
+namespace {
+
+FileHandle posix_file_open_read(const char* path) {
   if (!path) return INVALID_FILE;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return INVALID_FILE;
@@ -24,12 +26,12 @@ FileHandle file_open_read(const char* path) {
   return fd;
 }
 
-bool file_set_pointer(FileHandle file, uint32_t offset) {
+bool posix_file_set_pointer(FileHandle file, uint32_t offset) {
   if (file < 0) return false;
   return ::lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-uint32_t file_read(FileHandle file, void* dest, uint32_t byte_count) {
+uint32_t posix_file_read(FileHandle file, void* dest, uint32_t byte_count) {
   if (file < 0) return 0;
   auto* out = static_cast<char*>(dest);
   uint32_t done = 0;
@@ -42,15 +44,28 @@ uint32_t file_read(FileHandle file, void* dest, uint32_t byte_count) {
   return done;
 }
 
-uint32_t file_size(FileHandle file) {
+uint32_t posix_file_size(FileHandle file) {
   struct stat st;
   if (file < 0 || ::fstat(static_cast<int>(file), &st) != 0) return 0;
   if (st.st_size > static_cast<off_t>(0xFFFFFFFFu)) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(st.st_size);
 }
 
-void file_close(FileHandle file) {
+void posix_file_close(FileHandle file) {
   if (file >= 0) ::close(static_cast<int>(file));
 }
+
+constexpr FileBackend POSIX_FILE = {
+    .name = "posix",
+    .open_read = posix_file_open_read,
+    .set_pointer = posix_file_set_pointer,
+    .read = posix_file_read,
+    .size = posix_file_size,
+    .close = posix_file_close,
+};
+
+}  // namespace
+
+const FileBackend& posix_file() { return POSIX_FILE; }
 
 }  // namespace platform

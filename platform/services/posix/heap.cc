@@ -9,7 +9,7 @@
 // of 1 MB or more gets such a mapping of its own. Where huge pages are off,
 // the same calls bring in small pages. Elsewhere, and in address-checking
 // builds (whose redzones guard malloc's blocks), each block is its own calloc.
-#include "platform/services/heap.h"
+#include "platform/services/system_backends.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -155,13 +155,11 @@ void free_block(BlockHeader* block) {
   }
 }
 
-}  // namespace
-
-Heap* heap_create(size_t limit_bytes) {
+Heap* posix_heap_create(size_t limit_bytes) {
   return new (std::nothrow) Heap{nullptr, nullptr, nullptr, nullptr, 0, false, limit_bytes};
 }
 
-void* heap_alloc(Heap* heap, size_t byte_count) {
+void* posix_heap_alloc(Heap* heap, size_t byte_count) {
   if (!heap) return nullptr;
   if (byte_count > heap->limit_bytes - heap->used_bytes) return nullptr;
   if (byte_count > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
@@ -171,7 +169,7 @@ void* heap_alloc(Heap* heap, size_t byte_count) {
   return block;
 }
 
-void heap_destroy(Heap* heap) {
+void posix_heap_destroy(Heap* heap) {
   if (!heap) return;
   for (BlockHeader* b = heap->blocks; b;) {
     BlockHeader* next = b->next;
@@ -181,6 +179,18 @@ void heap_destroy(Heap* heap) {
   delete heap;
 }
 
-size_t heap_bytes_used(const Heap* heap) { return heap ? heap->used_bytes : 0; }
+size_t posix_heap_bytes_used(const Heap* heap) { return heap ? heap->used_bytes : 0; }
+
+constexpr HeapBackend POSIX_HEAP = {
+    .name = "posix",
+    .create = posix_heap_create,
+    .alloc = posix_heap_alloc,
+    .destroy = posix_heap_destroy,
+    .bytes_used = posix_heap_bytes_used,
+};
+
+}  // namespace
+
+const HeapBackend& posix_heap() { return POSIX_HEAP; }
 
 }  // namespace platform

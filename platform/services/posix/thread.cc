@@ -1,5 +1,5 @@
 // Thread stand-ins over POSIX threads.
-#include "platform/services/thread.h"
+#include "platform/services/system_backends.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -22,9 +22,7 @@ void* thread_start(void* raw) {
   return nullptr;
 }
 
-}  // namespace
-
-bool thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
+bool posix_thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
   thread = Thread{};
   thread.routine = routine;
   thread.argument = argument;
@@ -38,7 +36,7 @@ bool thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
   return true;
 }
 
-bool thread_raise_own_priority() {
+bool posix_thread_raise_own_priority() {
   sched_param param{};
   param.sched_priority = sched_get_priority_max(SCHED_FIFO);
   if (param.sched_priority > 0 &&
@@ -53,17 +51,30 @@ bool thread_raise_own_priority() {
   return false;
 }
 
-void thread_join(Thread& thread) {
+void posix_thread_join(Thread& thread) {
   if (!thread.exists) return;
   pthread_join(static_cast<pthread_t>(thread.handle), nullptr);
   thread = Thread{};
 }
 
-void sleep_ms(uint32_t milliseconds) {
+void posix_sleep_ms(uint32_t milliseconds) {
   timespec left{static_cast<time_t>(milliseconds / 1000),
                 static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
+
+constexpr ThreadBackend POSIX_THREAD = {
+    .name = "posix",
+    .create = posix_thread_create,
+    .raise_own_priority = posix_thread_raise_own_priority,
+    .join = posix_thread_join,
+    .sleep_ms = posix_sleep_ms,
+    .sleep_until_ns = c_library_sleep_until_ns,
+};
+
+}  // namespace
+
+const ThreadBackend& posix_thread() { return POSIX_THREAD; }
 
 }  // namespace platform

@@ -12,9 +12,13 @@ struct ResourceBackend {
   bool (*find)(ModuleHandle module, const char* name_or_id, uint32_t type, Resource& found);
 };
 
-// The back end of this build: resources linked in as data and registered at
-// start-up on Linux, the executable's own resource section on Windows.
-const ResourceBackend& resource_backend();
+// The back ends: resources linked in as data and registered at start-up (Linux,
+// the web), the executable's own resource section (Windows).
+const ResourceBackend& linked_resources();
+const ResourceBackend& win32_resources();
+
+// This build's (platform/backends.cmake).
+const ResourceBackend& default_resource_backend();
 
 // The table that register_resource fills; the linked back end reads only it, the
 // Windows one falls back to it.

@@ -70,7 +70,7 @@ bool find_registered_resource(ModuleHandle module, const char* name_or_id, uint3
 const Resource* find_resource(ModuleHandle module, const char* name_or_id, uint32_t type) {
   if (!name_or_id) return nullptr;
   Resource found{};
-  if (!resource_backend().find(module, name_or_id, type, found)) return nullptr;
+  if (!default_resource_backend().find(module, name_or_id, type, found)) return nullptr;
   Table& t = found_table();
   for (int i = 0; i < t.count; ++i) {
     if (t.entries[i].data == found.data && t.entries[i].type == found.type) return &t.entries[i];

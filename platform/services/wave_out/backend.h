@@ -1,4 +1,4 @@
-// The contract between the wave-output core and a sound back end, chosen at build time.
+// The contract between the wave-output core and a sound back end: the build's own, or one chosen at run time.
 #pragma once
 
 #include "platform/services/wave_out.h"
@@ -6,9 +6,9 @@
 namespace platform {
 
 // The core has checked the arguments before it calls a back end. Two kinds fit:
-// a pulling back end (SDL2) calls wave_out_fill from its own audio thread and
-// keeps position_bytes; a device that plays the buffer itself (waveOut) reports
-// its own position.
+// a pulling back end (SDL2, the web, the null device) calls wave_out_fill from
+// its own audio thread or callback and keeps position_bytes; a device that plays
+// the buffer itself (waveOut) reports its own position.
 struct WaveOutBackend {
   const char* name;
   // Opens a device for the format, nothing playing yet; stores its handle
@@ -23,7 +23,31 @@ struct WaveOutBackend {
   void (*close)(WaveOut& out);
 };
 
-// The back end of this build (SDL2 on Linux, waveOut on Windows, Web Audio in the browser).
-const WaveOutBackend& wave_out_backend();
+// The back ends, each in its folder: SDL2 (Linux), waveOut (Windows), Web Audio (the browser), and
+// the null device, built everywhere, which plays at the device's pace without a device.
+const WaveOutBackend& sdl2_wave_out();
+const WaveOutBackend& win32_wave_out();
+const WaveOutBackend& web_wave_out();
+const WaveOutBackend& null_wave_out();
+
+// The back end of this build's platform (platform/backends.cmake chooses it).
+const WaveOutBackend& default_wave_out_backend();
+
+// Chooses the back end that the next wave_out_open uses (the default one unless changed): tests and
+// runs without a sound device choose the null one. An open record keeps the back end it opened with.
+void select_wave_out_backend(const WaveOutBackend& backend);
+
+// What the null device does with what it plays, for tests: heard(argument, bytes, count) is called
+// on its thread with each 256 frames it plays from its open to its close, silence while no loop
+// plays, as a sound card would; ms_per_chunk, when not
+// 0, slows it to that many milliseconds per 256 frames; refuse_open makes it a missing device.
+// Taken by each wave_out_open that opens the null device.
+struct NullWaveOutSettings {
+  void (*heard)(void* argument, const uint8_t* bytes, uint32_t byte_count) = nullptr;
+  void* heard_argument = nullptr;
+  uint32_t ms_per_chunk = 0;
+  bool refuse_open = false;
+};
+void set_null_wave_out(const NullWaveOutSettings& settings);
 
 }  // namespace platform

@@ -7,7 +7,10 @@ namespace platform {
 
 namespace {
 
+std::atomic<const WaveOutBackend*> chosen_backend{nullptr};
+
 void clear_record(WaveOut& out) {
+  out.backend = nullptr;
   out.backend_device = 0;
   out.loop_buffer = nullptr;
   out.loop_byte_count = 0;
@@ -20,12 +23,18 @@ void clear_record(WaveOut& out) {
 
 }  // namespace
 
+void select_wave_out_backend(const WaveOutBackend& backend) {
+  chosen_backend.store(&backend, std::memory_order_release);
+}
+
 bool wave_out_open(WaveOut& out, const WaveFormat& format) {
   clear_record(out);
   if (format.format_tag != WAVE_FORMAT_PCM || format.bits_per_sample != 16) return false;
   if (format.channel_count == 0 || format.frames_per_second == 0) return false;
   if (format.block_align != format.channel_count * 2) return false;
-  if (!wave_out_backend().open(out, format)) {
+  const WaveOutBackend* chosen = chosen_backend.load(std::memory_order_acquire);
+  out.backend = chosen != nullptr ? chosen : &default_wave_out_backend();
+  if (!out.backend->open(out, format)) {
     clear_record(out);
     return false;
   }
@@ -37,12 +46,12 @@ bool wave_out_start_loop(WaveOut& out, const uint8_t* buffer, uint32_t byte_coun
   if (byte_count == 0 || byte_count % 4 != 0) return false;
   out.loop_buffer = buffer;
   out.loop_byte_count = byte_count;
-  return wave_out_backend().start_loop(out);
+  return out.backend->start_loop(out);
 }
 
 uint32_t wave_out_position(const WaveOut& out) {
   if (out.backend_device == 0) return 0;
-  return wave_out_backend().position(out);
+  return out.backend->position(out);
 }
 
 void wave_out_commit(WaveOut& out) {
@@ -56,13 +65,13 @@ void wave_out_set_listener(WaveOut& out, void (*listener)(void* argument), void*
 
 void wave_out_reset(WaveOut& out) {
   if (out.backend_device == 0) return;
-  wave_out_backend().reset(out);
+  out.backend->reset(out);
 }
 
 void wave_out_close(WaveOut& out) {
   if (out.backend_device == 0) return;
   wave_out_reset(out);
-  wave_out_backend().close(out);
+  out.backend->close(out);
   clear_record(out);
 }
 

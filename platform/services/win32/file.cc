@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/services/file.h"
+#include "platform/services/system_backends.h"
 
 namespace platform {
 
@@ -15,7 +15,9 @@ HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 static_assert(INVALID_FILE == -1, "INVALID_HANDLE_VALUE is -1");
 
-FileHandle file_open_read(const char* path) {
+namespace {
+
+FileHandle win32_file_open_read(const char* path) {
   if (!path) return INVALID_FILE;
   HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -39,7 +41,7 @@ FileHandle file_open_read(const char* path) {
   return reinterpret_cast<FileHandle>(handle);
 }
 
-bool file_set_pointer(FileHandle file, uint32_t offset) {
+bool win32_file_set_pointer(FileHandle file, uint32_t offset) {
   if (file == INVALID_FILE) return false;
   // Offsets up to 4 GiB: the high half must be given, or the low one counts as signed.
   LONG high = 0;
@@ -47,7 +49,7 @@ bool file_set_pointer(FileHandle file, uint32_t offset) {
   return !(result == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
 }
 
-uint32_t file_read(FileHandle file, void* dest, uint32_t byte_count) {
+uint32_t win32_file_read(FileHandle file, void* dest, uint32_t byte_count) {
   if (file == INVALID_FILE) return 0;
   auto* out = static_cast<char*>(dest);
   uint32_t done = 0;
@@ -59,7 +61,7 @@ uint32_t file_read(FileHandle file, void* dest, uint32_t byte_count) {
   return done;
 }
 
-uint32_t file_size(FileHandle file) {
+uint32_t win32_file_size(FileHandle file) {
   if (file == INVALID_FILE) return 0;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle_of(file), &size)) return 0;
@@ -67,8 +69,21 @@ uint32_t file_size(FileHandle file) {
   return static_cast<uint32_t>(size.QuadPart);
 }
 
-void file_close(FileHandle file) {
+void win32_file_close(FileHandle file) {
   if (file != INVALID_FILE) CloseHandle(handle_of(file));
 }
+
+constexpr FileBackend WIN32_FILE = {
+    .name = "win32",
+    .open_read = win32_file_open_read,
+    .set_pointer = win32_file_set_pointer,
+    .read = win32_file_read,
+    .size = win32_file_size,
+    .close = win32_file_close,
+};
+
+}  // namespace
+
+const FileBackend& win32_file() { return WIN32_FILE; }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // Private heaps on HeapCreate, HeapAlloc(HEAP_ZERO_MEMORY) and HeapDestroy.
 #include <windows.h>
 
-#include "platform/services/heap.h"
+#include "platform/services/system_backends.h"
 
 namespace platform {
 
@@ -12,7 +12,9 @@ struct Heap {
   size_t limit_bytes;
 };
 
-Heap* heap_create(size_t limit_bytes) {
+namespace {
+
+Heap* win32_heap_create(size_t limit_bytes) {
   HANDLE system_heap = HeapCreate(0, 0, 0);  // growable
   if (!system_heap) return nullptr;
   auto* heap = static_cast<Heap*>(HeapAlloc(system_heap, HEAP_ZERO_MEMORY, sizeof(Heap)));
@@ -24,7 +26,7 @@ Heap* heap_create(size_t limit_bytes) {
   return heap;
 }
 
-void* heap_alloc(Heap* heap, size_t byte_count) {
+void* win32_heap_alloc(Heap* heap, size_t byte_count) {
   if (!heap) return nullptr;
   if (byte_count > heap->limit_bytes - heap->used_bytes) return nullptr;
   void* block = HeapAlloc(heap->system_heap, HEAP_ZERO_MEMORY, byte_count);
@@ -33,10 +35,22 @@ void* heap_alloc(Heap* heap, size_t byte_count) {
   return block;
 }
 
-void heap_destroy(Heap* heap) {
+void win32_heap_destroy(Heap* heap) {
   if (heap) HeapDestroy(heap->system_heap);
 }
 
-size_t heap_bytes_used(const Heap* heap) { return heap ? heap->used_bytes : 0; }
+size_t win32_heap_bytes_used(const Heap* heap) { return heap ? heap->used_bytes : 0; }
+
+constexpr HeapBackend WIN32_HEAP = {
+    .name = "win32",
+    .create = win32_heap_create,
+    .alloc = win32_heap_alloc,
+    .destroy = win32_heap_destroy,
+    .bytes_used = win32_heap_bytes_used,
+};
+
+}  // namespace
+
+const HeapBackend& win32_heap() { return WIN32_HEAP; }
 
 }  // namespace platform

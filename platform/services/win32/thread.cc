@@ -1,7 +1,7 @@
 // Threads on CreateThread, SetThreadPriority, WaitForSingleObject and Sleep.
 #include <windows.h>
 
-#include "platform/services/thread.h"
+#include "platform/services/system_backends.h"
 
 namespace platform {
 
@@ -17,9 +17,7 @@ DWORD WINAPI thread_start(LPVOID raw) {
 
 HANDLE handle_of(const Thread& thread) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(thread.handle)); }
 
-}  // namespace
-
-bool thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
+bool win32_thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
   thread = Thread{};
   thread.routine = routine;
   thread.argument = argument;
@@ -33,17 +31,30 @@ bool thread_create(Thread& thread, ThreadRoutine routine, void* argument) {
   return true;
 }
 
-bool thread_raise_own_priority() {
+bool win32_thread_raise_own_priority() {
   return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
 }
 
-void thread_join(Thread& thread) {
+void win32_thread_join(Thread& thread) {
   if (!thread.exists) return;
   WaitForSingleObject(handle_of(thread), INFINITE);
   CloseHandle(handle_of(thread));
   thread = Thread{};
 }
 
-void sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
+void win32_sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
+
+constexpr ThreadBackend WIN32_THREAD = {
+    .name = "win32",
+    .create = win32_thread_create,
+    .raise_own_priority = win32_thread_raise_own_priority,
+    .join = win32_thread_join,
+    .sleep_ms = win32_sleep_ms,
+    .sleep_until_ns = c_library_sleep_until_ns,
+};
+
+}  // namespace
+
+const ThreadBackend& win32_thread() { return WIN32_THREAD; }
 
 }  // namespace platform

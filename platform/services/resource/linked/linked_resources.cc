@@ -5,10 +5,13 @@ namespace platform {
 
 namespace {
 
-constexpr ResourceBackend LINKED_RESOURCES = {"linked", find_registered_resource};
+constexpr ResourceBackend LINKED_RESOURCES = {
+    .name = "linked",
+    .find = find_registered_resource,
+};
 
 }  // namespace
 
-const ResourceBackend& resource_backend() { return LINKED_RESOURCES; }
+const ResourceBackend& linked_resources() { return LINKED_RESOURCES; }
 
 }  // namespace platform

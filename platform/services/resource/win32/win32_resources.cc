@@ -23,10 +23,13 @@ bool win32_find(ModuleHandle module, const char* name_or_id, uint32_t type, Reso
   return find_registered_resource(module, name_or_id, type, found);
 }
 
-constexpr ResourceBackend WIN32_RESOURCES = {"win32", win32_find};
+constexpr ResourceBackend WIN32_RESOURCES = {
+    .name = "win32",
+    .find = win32_find,
+};
 
 }  // namespace
 
-const ResourceBackend& resource_backend() { return WIN32_RESOURCES; }
+const ResourceBackend& win32_resources() { return WIN32_RESOURCES; }
 
 }  // namespace platform

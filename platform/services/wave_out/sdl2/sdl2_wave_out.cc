@@ -63,10 +63,17 @@ void sdl_close(WaveOut& out) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-constexpr WaveOutBackend SDL2_WAVE_OUT = {"sdl2", sdl_open, sdl_start_loop, sdl_position, sdl_reset, sdl_close};
+constexpr WaveOutBackend SDL2_WAVE_OUT = {
+    .name = "sdl2",
+    .open = sdl_open,
+    .start_loop = sdl_start_loop,
+    .position = sdl_position,
+    .reset = sdl_reset,
+    .close = sdl_close,
+};
 
 }  // namespace
 
-const WaveOutBackend& wave_out_backend() { return SDL2_WAVE_OUT; }
+const WaveOutBackend& sdl2_wave_out() { return SDL2_WAVE_OUT; }
 
 }  // namespace platform

@@ -71,11 +71,18 @@ void web_close(WaveOut&) {
   device_record = nullptr;
 }
 
-constexpr WaveOutBackend WEB_WAVE_OUT = {"web", web_open, web_start_loop, web_position, web_reset, web_close};
+constexpr WaveOutBackend WEB_WAVE_OUT = {
+    .name = "web",
+    .open = web_open,
+    .start_loop = web_start_loop,
+    .position = web_position,
+    .reset = web_reset,
+    .close = web_close,
+};
 
 }  // namespace
 
-const WaveOutBackend& wave_out_backend() { return WEB_WAVE_OUT; }
+const WaveOutBackend& web_wave_out() { return WEB_WAVE_OUT; }
 
 }  // namespace platform
 

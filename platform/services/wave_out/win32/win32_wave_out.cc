@@ -79,11 +79,17 @@ void win32_reset(WaveOut& out) {
 
 void win32_close(WaveOut& out) { waveOutClose(device_of(out)); }
 
-constexpr WaveOutBackend WIN32_WAVE_OUT = {"win32", win32_open, win32_start_loop, win32_position, win32_reset,
-                                           win32_close};
+constexpr WaveOutBackend WIN32_WAVE_OUT = {
+    .name = "win32",
+    .open = win32_open,
+    .start_loop = win32_start_loop,
+    .position = win32_position,
+    .reset = win32_reset,
+    .close = win32_close,
+};
 
 }  // namespace
 
-const WaveOutBackend& wave_out_backend() { return WIN32_WAVE_OUT; }
+const WaveOutBackend& win32_wave_out() { return WIN32_WAVE_OUT; }
 
 }  // namespace platform

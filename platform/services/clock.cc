@@ -1,8 +1,11 @@
-// The monotonic clock and sleeping until a time on it, over POSIX clocks.
+// The monotonic clock, the same calls on every platform (glibc's, MinGW's and emscripten's C
+// libraries), and sleeping on it where the C library's sleep serves (not in a browser).
+#include "platform/services/clock.h"
+
 #include <cerrno>
 #include <ctime>
 
-#include "platform/display/frame_limiter.h"
+#include "platform/services/system_backends.h"
 
 namespace platform {
 
@@ -12,7 +15,7 @@ uint64_t monotonic_ns() {
   return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-void sleep_until_ns(uint64_t deadline_ns) {
+void c_library_sleep_until_ns(uint64_t deadline_ns) {
   timespec until;
   until.tv_sec = static_cast<time_t>(deadline_ns / 1000000000u);
   until.tv_nsec = static_cast<long>(deadline_ns % 1000000000u);

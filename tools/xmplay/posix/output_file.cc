@@ -103,11 +103,7 @@ int64_t rewritable_position(FILE* stream) {
   return ftello(stream);
 }
 
-bool rewrite_at(FILE* stream, int64_t position, const void* bytes, size_t byte_count) {
-  return std::fflush(stream) == 0 && fseeko(stream, position, SEEK_SET) == 0 &&
-         std::fwrite(bytes, 1, byte_count, stream) == byte_count && fseeko(stream, 0, SEEK_END) == 0 &&
-         std::fflush(stream) == 0;
-}
+bool seek_stream(FILE* stream, int64_t position, int origin) { return fseeko(stream, position, origin) == 0; }
 
 bool OutputFile::open(const std::string& path, bool overwrite, const std::vector<FileIdentity>& inputs,
                       std::string* why) {
@@ -187,11 +183,6 @@ bool OutputFile::commit(std::string* why) {
   return true;
 }
 
-void OutputFile::discard() {
-  if (stream_) std::fclose(stream_);
-  stream_ = nullptr;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-  temporary_.clear();
-}
+void remove_file(const std::string& path) { unlink(path.c_str()); }
 
 }  // namespace xmplay

@@ -58,11 +58,7 @@ int64_t rewritable_position(FILE* stream) {
   return _ftelli64(stream);
 }
 
-bool rewrite_at(FILE* stream, int64_t position, const void* bytes, size_t byte_count) {
-  return std::fflush(stream) == 0 && _fseeki64(stream, position, SEEK_SET) == 0 &&
-         std::fwrite(bytes, 1, byte_count, stream) == byte_count && _fseeki64(stream, 0, SEEK_END) == 0 &&
-         std::fflush(stream) == 0;
-}
+bool seek_stream(FILE* stream, int64_t position, int origin) { return _fseeki64(stream, position, origin) == 0; }
 
 bool OutputFile::open(const std::string& path, bool overwrite, const std::vector<FileIdentity>& inputs,
                       std::string* why) {
@@ -141,11 +137,6 @@ bool OutputFile::commit(std::string* why) {
   return true;
 }
 
-void OutputFile::discard() {
-  if (stream_) std::fclose(stream_);
-  stream_ = nullptr;
-  if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
-  temporary_.clear();
-}
+void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
 
 }  // namespace xmplay
