@@ -6,14 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "demo/pictures.h"
 #include "demo/scene.h"
 #include "demo/sprite_numbers.h"
 #include "fuzz/seed_songs.h"
-#include "platform/display/backend.h"
 #include "platform/display/display.h"
 #include "platform/display/display_state.h"
-#include "platform/display/headless/headless_backend.h"
+#include "tests/support/demo_window.h"
 #include "xmplayer_render.h"
 
 extern "C" {
@@ -92,29 +90,6 @@ bool hash_render(Entry& e, std::string* why) {
   return true;
 }
 
-// The demo's pictures loaded as the demo loads them, into an 800x600 headless window.
-bool open_demo_display(std::string* why) {
-  using namespace platform;
-  headless::reset();
-  select_display_backend(headless_display());
-  if (!platform_init()) {
-    *why = "the headless display does not start";
-    return false;
-  }
-  display_init();
-  rotated_sprite_init();
-  if (!window_open(0, 0, 0, 800, 600, "golden", WINDOW_TITLE_AND_CLOSE | WINDOW_CENTRED) ||
-      !window_surface_open(window_handle(0), 0, 0, 800, 600, 0, 0, 0)) {
-    *why = "the headless window does not open";
-    return false;
-  }
-  if (!demo::load_pictures()) {
-    *why = "a demo picture does not load";
-    return false;
-  }
-  return true;
-}
-
 // Draws the scene from the seed in the subject's name, frames times, and hashes the last frame's
 // pixels as little-endian 32-bit words; the figure steps once every 6 draws.
 bool hash_demo_frame(Entry& e, std::string* why) {
@@ -123,7 +98,7 @@ bool hash_demo_frame(Entry& e, std::string* why) {
     *why = "a demo frame needs a seed in its name and at least one draw";
     return false;
   }
-  bool ok = open_demo_display(why);
+  bool ok = test_support::open_demo_window("golden", why);
   if (ok) {
     platform::random_seed(std::stoull(seed_text));
     demo::Scene scene{};

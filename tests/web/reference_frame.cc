@@ -7,26 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "demo/pictures.h"
 #include "demo/scene.h"
 #include "demo/sprite_numbers.h"
-#include "platform/display/backend.h"
 #include "platform/display/display.h"
 #include "platform/display/display_state.h"
+#include "tests/support/demo_window.h"
 
 namespace {
-
-bool open_scene() {
-  using namespace platform;
-  select_display_backend(headless_display());
-  if (platform_init() == 0) return false;
-  display_init();
-  rotated_sprite_init();
-  if (!window_open(0, 0, 0, 800, 600, "reference", WINDOW_TITLE_AND_CLOSE | WINDOW_CENTRED) ||
-      !window_surface_open(window_handle(0), 0, 0, 800, 600, 0, 0, 0))
-    return false;
-  return demo::load_pictures();
-}
 
 bool save_rgb(const std::string& path) {
   const platform::Surface screen = platform::back_buffer();
@@ -52,8 +39,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: web_reference_frame <seed> <draws, at least 1> <out-prefix>\n");
     return 2;
   }
-  if (!open_scene()) {
-    std::fprintf(stderr, "web_reference_frame: the scene cannot be set up\n");
+  std::string why;
+  if (!test_support::open_demo_window("reference", &why)) {
+    std::fprintf(stderr, "web_reference_frame: the scene cannot be set up: %s\n", why.c_str());
     return 1;
   }
   platform::random_seed(std::strtoull(argv[1], nullptr, 10));
