@@ -43,9 +43,6 @@ const ThreadBackend& posix_thread();
 const ThreadBackend& win32_thread();
 const ThreadBackend& web_thread();
 
-// Sleeping until a time on the monotonic clock with the C library's clock_nanosleep (POSIX, MinGW).
-void c_library_sleep_until_ns(uint64_t deadline_ns);
-
 // This build's (platform/backends.cmake).
 const HeapBackend& default_heap_backend();
 const FileBackend& default_file_backend();

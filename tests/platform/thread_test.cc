@@ -1,4 +1,4 @@
-// Thread stand-ins: a routine runs with its argument, join waits for it, the priority raise.
+// Thread stand-ins: a routine runs with its argument, join waits for it, sleeping, the priority raise.
 #include "platform/services/thread.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <chrono>
+
+#include "platform/services/clock.h"
 
 namespace platform {
 namespace {
@@ -39,6 +41,11 @@ TEST(Thread, SleepLastsAtLeastItsTime) {
   auto start = std::chrono::steady_clock::now();
   sleep_ms(5);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+  // Sleeping until a time on the monotonic clock (the frame limiter's and the null sound device's
+  // pace): MinGW's clock_nanosleep returned at once there.
+  const uint64_t deadline = monotonic_ns() + 20000000u;
+  sleep_until_ns(deadline);
+  EXPECT_GE(monotonic_ns(), deadline);
 }
 
 #ifdef _WIN32

@@ -64,13 +64,21 @@ void posix_sleep_ms(uint32_t milliseconds) {
   }
 }
 
+void posix_sleep_until_ns(uint64_t deadline_ns) {
+  timespec until;
+  until.tv_sec = static_cast<time_t>(deadline_ns / 1000000000u);
+  until.tv_nsec = static_cast<long>(deadline_ns % 1000000000u);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
 constexpr ThreadBackend POSIX_THREAD = {
     .name = "posix",
     .create = posix_thread_create,
     .raise_own_priority = posix_thread_raise_own_priority,
     .join = posix_thread_join,
     .sleep_ms = posix_sleep_ms,
-    .sleep_until_ns = c_library_sleep_until_ns,
+    .sleep_until_ns = posix_sleep_until_ns,
 };
 
 }  // namespace

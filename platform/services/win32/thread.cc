@@ -1,6 +1,7 @@
 // Threads on CreateThread, SetThreadPriority, WaitForSingleObject and Sleep.
 #include <windows.h>
 
+#include "platform/services/clock.h"
 #include "platform/services/system_backends.h"
 
 namespace platform {
@@ -44,13 +45,20 @@ void win32_thread_join(Thread& thread) {
 
 void win32_sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
 
+// MinGW's clock_nanosleep knows no monotonic clock (it fails at once), so Sleep in steps.
+void win32_sleep_until_ns(uint64_t deadline_ns) {
+  for (uint64_t now = monotonic_ns(); now < deadline_ns; now = monotonic_ns()) {
+    Sleep(static_cast<DWORD>((deadline_ns - now + 999999u) / 1000000u));
+  }
+}
+
 constexpr ThreadBackend WIN32_THREAD = {
     .name = "win32",
     .create = win32_thread_create,
     .raise_own_priority = win32_thread_raise_own_priority,
     .join = win32_thread_join,
     .sleep_ms = win32_sleep_ms,
-    .sleep_until_ns = c_library_sleep_until_ns,
+    .sleep_until_ns = win32_sleep_until_ns,
 };
 
 }  // namespace
