@@ -24,7 +24,7 @@
 
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 
 namespace {
 

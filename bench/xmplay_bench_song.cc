@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

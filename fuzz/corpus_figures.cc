@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render_one/render_one.h"
+#include "tests/support/render_one/render_one.h"
 #include "player/output/offline_render.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/render_one/source_agreement.h"
+#include "tests/support/render_one/source_agreement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/xm_file_read_fuzzer." + std::to_string(getpid());

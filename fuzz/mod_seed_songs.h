@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/mod_writer/mod_writer.h"
+#include "tests/support/mod_writer/mod_writer.h"
 
 namespace xmfuzz {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/render_one/render_one.h"
+#include "tests/support/render_one/render_one.h"
 
 namespace {
 

@@ -27,7 +27,6 @@ function(xmas_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${name};windows;${T_LABELS}" TIMEOUT 600)
 endfunction()
 
-add_subdirectory(support)
 add_subdirectory(player)
 add_subdirectory(golden)
 xmas_add_test(thread_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/thread_test.cc LIBS xmas_platform_services)

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/render_one/render_one.h"
+#include "tests/support/render_one/render_one.h"
 #include "fuzz/mod_seed_songs.h"
 #include "fuzz/seed_songs.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "tools/render_one/render_one.h"
+#include "tests/support/render_one/render_one.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "tools/render_one/render_one.h"
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/render_one/render_one.h"
+#include "tests/support/xm_writer/xm_writer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "player/sequencer/sequencer.h"
 #include "player/model/voice.h"
 #include "support/load_song.h"
-#include "tools/mod_writer/mod_writer.h"
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/mod_writer/mod_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 #include "xmplayer_render.h"
 
 namespace {

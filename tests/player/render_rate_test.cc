@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 #include "xmplayer_render.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fuzz/seed_songs.h"
 #include "player/source/source.h"
-#include "tools/render_one/source_agreement.h"
+#include "tests/support/render_one/source_agreement.h"
 
 namespace {
 

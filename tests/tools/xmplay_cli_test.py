@@ -24,7 +24,7 @@ import unittest
 ARGS = None
 SONGS = None  # directory of the written modules and reference renders
 
-TUNE_FIRST_PLAY = 92160  # frames; see tests/tools/xmplay_songs.h
+TUNE_FIRST_PLAY = 92160  # frames; see tests/support/xmplay_songs.h
 TUNE_LATER_PLAY = 46080
 ENDLESS_PASS = 46080
 

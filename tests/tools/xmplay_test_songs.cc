@@ -10,8 +10,8 @@
 
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
-#include "tests/tools/xmplay_songs.h"
-#include "tools/mod_writer/mod_writer.h"
+#include "tests/support/xmplay_songs.h"
+#include "tests/support/mod_writer/mod_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 
 namespace music {
 

@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 
 namespace score {
 

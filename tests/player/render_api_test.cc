@@ -14,7 +14,7 @@
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
 #include "tests/support/rich_song.h"
-#include "tests/tools/xmplay_songs.h"
+#include "tests/support/xmplay_songs.h"
 #include "xmplayer_render.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // XM module writer: encodes the plain structs of xm_writer.h into file bytes.
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/support/xm_writer/xm_writer.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Load and offline render of one untrusted module.
-#include "tools/render_one/render_one.h"
+#include "tests/support/render_one/render_one.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The memory-versus-file checks of the song sources.
-#include "tools/render_one/source_agreement.h"
+#include "tests/support/render_one/source_agreement.h"
 
 #include <cstdio>
 #include <cstring>
