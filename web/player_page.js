@@ -139,14 +139,14 @@ var XmasPlayerPage = {
     var order = rowOrder >>> 16, row = rowOrder & 0xFFFF;
     this.element('position').textContent =
         this.playing ? order + ' / ' + (this.songLength - 1) + ', row ' + row : '–';
-    var elapsed = this.playing ? Module._player_elapsed_ms() >>> 0 : 0;
+    var position = this.playing ? Module._xmplay_web_position_ms() : 0;
     this.element('time').textContent =
-        this.clock(elapsed) + ' / ' + (this.totalMs >= 0 ? this.clock(this.totalMs) : 'endless');
+        this.clock(position) + ' / ' + (this.totalMs >= 0 ? this.clock(this.totalMs) : 'endless');
     this.element('level-left').style.width = ((levels >>> 16) / 327.67) + '%';
     this.element('level-right').style.width = ((levels & 0xFFFF) / 327.67) + '%';
     if (this.playing && document.activeElement !== this.element('seek')) this.element('seek').value = String(order);
     if (this.playing && document.activeElement !== this.element('seek-time'))
-      this.element('seek-time').value = String(elapsed);
+      this.element('seek-time').value = String(position);
   },
 
   // Renders one pass in a worker and offers the file.

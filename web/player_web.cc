@@ -87,6 +87,14 @@ EMSCRIPTEN_KEEPALIVE int xmplay_web_play() {
 // ended by itself.
 EMSCRIPTEN_KEEPALIVE int xmplay_web_playing() { return device_word != nullptr && *device_word != 0 ? 1 : 0; }
 
+// Where the song heard now stands, in milliseconds from its start, exact after seeks and jumps
+// (player_elapsed_ms runs slow and counts what is rendered ahead); 0 when nothing plays.
+EMSCRIPTEN_KEEPALIVE double xmplay_web_position_ms() {
+  PlayerPosition position{};
+  player_position(&position);
+  return static_cast<double>(position.ms);
+}
+
 // Renders one pass into a WAV file image, exactly as xmplay --render writes it. Returns its address
 // (xmplay_web_wav_bytes long) or null with the reason.
 EMSCRIPTEN_KEEPALIVE const uint8_t* xmplay_web_render_wav() {

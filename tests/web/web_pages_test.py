@@ -391,6 +391,13 @@ def scenario_player(browser, site, args, workdir):
         before = now
         time.sleep(0.5)
     check(True, f"Pause holds the song at {now} ms")
+    # The clock shows the position heard, also after the seek and the jump back.
+    shown, position, total_ms = browser.evaluate("[document.getElementById('time').textContent, "
+                                                 "Module._xmplay_web_position_ms(), XmasPlayerPage.totalMs]")
+
+    def clock(ms):
+        return "%d:%02d" % (ms // 60000, ms // 1000 % 60)
+    check(shown == clock(position) + " / " + clock(total_ms), f"the clock reads {shown} at {position} ms")
 
 
 SCENARIOS = {
