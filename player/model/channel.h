@@ -70,6 +70,15 @@ struct Channel {
   int8_t fine_volslide_memory;
   uint8_t fine_up_memory;
   uint8_t fine_down_memory;
+  // The voice's step as last worked out, and what from: most ticks leave the
+  // pitch as it was, and a seek runs millions of ticks. Valid once step_known.
+  uint8_t step_known;
+  uint8_t step_linear;
+  int32_t step_period;
+  int32_t step_pitch_delta;
+  uint32_t step_rate;
+  uint32_t step_int;
+  uint32_t step_frac;
 };
 
 }  // namespace xm

@@ -76,11 +76,22 @@ void update_panning(const Channel& ch, Voice& v) {
   set_targets(v);
 }
 
-void update_pitch(const Module& m, const Channel& ch, Voice& v) {
-  const bool linear = m.flags & FLAG_LINEAR_TABLE;
-  const Step step = frequency_step(pitch_frequency(ch.period, ch.pitch_delta, linear), m.output_rate);
-  v.step_int = step.step_int;
-  v.step_frac = step.step_frac;
+// Written every tick: the mixer replaces a zero step in the voice itself.
+void update_pitch(const Module& m, Channel& ch, Voice& v) {
+  const uint8_t linear = (m.flags & FLAG_LINEAR_TABLE) ? 1 : 0;
+  if (!ch.step_known || ch.step_period != ch.period || ch.step_pitch_delta != ch.pitch_delta ||
+      ch.step_rate != m.output_rate || ch.step_linear != linear) {
+    const Step step = frequency_step(pitch_frequency(ch.period, ch.pitch_delta, linear), m.output_rate);
+    ch.step_known = 1;
+    ch.step_linear = linear;
+    ch.step_period = ch.period;
+    ch.step_pitch_delta = ch.pitch_delta;
+    ch.step_rate = m.output_rate;
+    ch.step_int = step.step_int;
+    ch.step_frac = step.step_frac;
+  }
+  v.step_int = ch.step_int;
+  v.step_frac = ch.step_frac;
 }
 
 }  // namespace

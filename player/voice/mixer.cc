@@ -77,13 +77,18 @@ bool cross_boundary(Voice& v, const Sample& s, uint64_t& position) {
   }
 }
 
-// (base + a * n) mod m for base, a < m, without overflow; a short advance,
-// the usual case, needs no division.
+// (base + a * n) mod m for base, a < m, without overflow, where m is a whole
+// number of frames below 2^32 (a multiple of 2^32 in 32.32); a short
+// advance, the usual case, needs no division, and a long one only a 32-bit
+// one of the whole frames.
 uint64_t advance_mod(uint64_t base, uint64_t a, uint32_t n, uint64_t m) {
-  if (n == 0 || a <= (UINT64_MAX - m) / n) {
-    uint64_t x = base + a * n;
+  uint64_t advance = 0;
+  if (!__builtin_mul_overflow(a, uint64_t{n}, &advance) && advance <= UINT64_MAX - m) {
+    uint64_t x = base + advance;
     if (x >= m) x -= m;
-    return x >= m ? x % m : x;
+    if (x < m) return x;
+    const auto whole = static_cast<uint32_t>(x >> 32) % static_cast<uint32_t>(m >> 32);
+    return (static_cast<uint64_t>(whole) << 32) | (x & 0xFFFFFFFFu);
   }
   uint64_t result = base;
   for (; n != 0; n >>= 1) {
@@ -93,39 +98,50 @@ uint64_t advance_mod(uint64_t base, uint64_t a, uint32_t n, uint64_t m) {
   return result;
 }
 
-// Where a voice that nobody hears stands after `frames` more frames inside its
-// loop, worked out in one step. Taken only where the frame-by-frame path
-// could not differ: no ramp, the loop longer than a step by more than the
-// 2^-27 frames below which that path turns early, the position well inside
-// the loop (so that path would set up its ramp here too). Returns false
+// Moves a voice that nobody hears on inside its loop by `frames` frames, or
+// to the end of its gain ramp if that comes first, worked out in one step;
+// returns the frames moved. Taken only where the frame-by-frame path could
+// not differ: the loop longer than a step by more than the 2^-27 frames below
+// which that path turns early, the position well inside the loop (so that
+// path would set up its ramp here too, and ends a ramp's run at the same
+// place). The gains follow the ramp as they would frame by frame. Returns 0
 // where it does not apply.
-bool skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_t step, uint32_t frames) {
-  if (s.loop_length == 0 || s.loop_length >= (1u << 31)) return false;
+uint32_t skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_t step, uint32_t frames) {
+  if (s.loop_length == 0 || s.loop_length >= (1u << 31)) return 0;
   const uint64_t start = static_cast<uint64_t>(s.loop_start) << 32;
   const uint64_t length = static_cast<uint64_t>(s.loop_length) << 32;
   const uint64_t end = start + length;
-  if (step + 32 > length || position < start || position > end) return false;
+  if (step + 32 > length || position < start || position > end) return 0;
   if (s.loop_type == LOOP_FORWARD) {
-    if (v.backward || position + 32 > end) return false;
-    set_up_ramp(v);
-    if (v.ramp_frames != 0) return false;
-    position = start + advance_mod(position - start, step, frames, length);
-    return true;
+    if (v.backward || position + 32 > end) return 0;
+  } else if (s.loop_type == LOOP_PINGPONG) {
+    if (!v.backward ? position + 32 > end : position < start + 32) return 0;
+  } else {
+    return 0;
   }
-  if (s.loop_type == LOOP_PINGPONG) {
-    if (!v.backward ? position + 32 > end : position < start + 32) return false;
-    set_up_ramp(v);
-    if (v.ramp_frames != 0) return false;
+  set_up_ramp(v);
+  const uint32_t run = v.ramp_frames != 0 ? std::min<uint32_t>(frames, v.ramp_frames) : frames;
+  if (v.ramp_frames != 0) {
+    v.gain_left += static_cast<int32_t>(run) * v.inc_left;
+    v.gain_right += static_cast<int32_t>(run) * v.inc_right;
+    v.ramp_frames = static_cast<uint16_t>(v.ramp_frames - run);
+    if (v.ramp_frames == 0) {
+      v.inc_right = 0;
+      v.inc_left = 0;
+    }
+  }
+  if (s.loop_type == LOOP_FORWARD) {
+    position = start + advance_mod(position - start, step, run, length);
+  } else {
     // Unfolded, a ping-pong loop is a forward one twice as long: forward
     // from 0 up to length, then backward from there up to twice the length.
     const uint64_t cycle = 2 * length;
     const uint64_t unfolded = !v.backward ? position - start : cycle - (position - start);
-    const uint64_t moved = advance_mod(unfolded, step, frames, cycle);
+    const uint64_t moved = advance_mod(unfolded, step, run, cycle);
     v.backward = moved >= length ? 1 : 0;
     position = start + (moved < length ? moved : cycle - moved);
-    return true;
   }
-  return false;
+  return run;
 }
 
 // Mixes num_frames frames of the voice into dst; with no mix_run, only moves
@@ -148,7 +164,12 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
 
     if ((fixed_32_32(v.step_int, v.step_frac) >> 5) == 0) v.step_frac = ZERO_STEP_FRAC;
     const uint64_t step = fixed_32_32(v.step_int, v.step_frac);
-    if (!mix_run && skip_within_loop(v, s, position, step, num_frames - k)) break;
+    if (!mix_run) {
+      const uint32_t moved = skip_within_loop(v, s, position, step, num_frames - k);
+      k += moved;
+      if (k == num_frames) break;
+      if (moved != 0) continue;  // a ramp ended on the way
+    }
 
     // Frames to the boundary, counted exactly: the last frame mixed lies
     // before it, and the next position is on it or beyond.
