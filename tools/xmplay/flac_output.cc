@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/xmplay/song_clock.h"
 
 namespace xmplay {
 

@@ -41,7 +41,7 @@ std::string counted(uint32_t count, const char* thing) {
 std::string format_line(const ModuleDescription& d) {
   return d.format + (d.format_version.empty() ? "" : " " + d.format_version) + ", " +
          counted(d.info.channel_count, "channel") + ", " +
-         counted(d.info.instrument_count, d.is_mod ? "sample" : "instrument");
+         counted(d.info.instrument_count, is_mod(d) ? "sample" : "instrument");
 }
 
 void print_text(const ModuleDescription& d, const Options& options) {
@@ -49,7 +49,7 @@ void print_text(const ModuleDescription& d, const Options& options) {
   std::printf("file:         %s\n", terminal_text(d.file).c_str());
   std::printf("title:        %s\n", d.title.empty() ? "(no title)" : d.title.c_str());
   std::printf("format:       %s\n", format_line(d).c_str());
-  if (!d.is_mod) std::printf("tracker:      %s\n", d.tracker.c_str());
+  if (!is_mod(d)) std::printf("tracker:      %s\n", d.tracker.c_str());
   std::printf("channels:     %u\n", in.channel_count);
   std::printf("patterns:     %u\n", in.pattern_count);
   std::printf("instruments:  %u\n", in.instrument_count);
@@ -71,7 +71,7 @@ void print_text(const ModuleDescription& d, const Options& options) {
   };
   for (size_t i = 0; i < shown; ++i) {
     const InstrumentDescription& instrument = d.instruments[i];
-    if (d.is_mod) {  // each sample slot is an instrument of one sample, named once
+    if (is_mod(d)) {  // each sample slot is an instrument of one sample, named once
       print_name("sample " + std::to_string(i + 1), instrument.name);
       continue;
     }

@@ -46,7 +46,7 @@ json song_json(const ModuleDescription& d, const Options& options) {
   o["format"] = d.format;
   o["format_version"] = nullptr;  // a MOD module stores none, nor a tracker's name
   o["tracker"] = nullptr;
-  if (!d.is_mod) {
+  if (!is_mod(d)) {
     o["format_version"] = d.format_version;
     o["tracker"] = d.tracker;
   }

@@ -47,8 +47,7 @@ int describe_module(const std::string& path, const Options& options, ModuleDescr
   d.title = song.bytes.title;
   d.tracker = stored_name(names.tracker_name, sizeof names.tracker_name - 1);
   d.format = player_render_format(render);
-  d.is_mod = d.format.rfind("MOD", 0) == 0;
-  if (!d.is_mod) {
+  if (!is_mod(d)) {
     char version[16];
     std::snprintf(version, sizeof version, "%X.%02X", names.format_version >> 8, names.format_version & 0xFFu);
     d.format_version = version;

@@ -37,7 +37,6 @@ struct ModuleDescription {
   std::string tracker;
   std::string format;          // "XM", "MOD (M.K.)", "MOD (15 samples)"
   std::string format_version;  // "1.04"; "" for a MOD module, which stores none
-  bool is_mod = false;
   SongLength length;           // one pass from the start order
   std::vector<std::string> warnings;
   std::vector<InstrumentDescription> instruments;
@@ -46,6 +45,9 @@ struct ModuleDescription {
 // Describes the module at path; returns the exit status (a module that
 // cannot be described has been reported on standard error).
 int describe_module(const std::string& path, const Options& options, ModuleDescription& description);
+
+// A MOD module: each sample slot an instrument of one sample, no version, no tracker's name.
+inline bool is_mod(const ModuleDescription& d) { return d.format.rfind("MOD", 0) == 0; }
 
 // "not_a_module" and the like: the stable word for a problem kind.
 const char* problem_kind_name(int kind);
