@@ -1,5 +1,5 @@
-// One full scene_draw (background, 151 flakes, figure) against the same scene through SDL2's own
-// software renderer (SDL_RenderCopyEx with alpha modulation onto an 800x600 surface).
+// One full scene_draw (background, 151 flakes, figure), painted into the frame, against the same scene
+// through SDL2's own software renderer (SDL_RenderCopyEx with alpha modulation onto an 800x600 surface).
 //
 // Prints Google Benchmark's table, then the medians of the CPU time per frame and their ratio:
 //   scene_draw <ms> ms, sdl2_software <ms> ms, ratio <ours/theirs>
@@ -17,6 +17,7 @@
 #include "demo/sprite_numbers.h"
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
+#include "platform/display/display_state.h"
 #include "platform/display/picture.h"
 
 namespace {
@@ -120,6 +121,7 @@ void scene_draw_ours(benchmark::State& state) {
   OurScene ours;
   for (auto _ : state) {
     scene_draw(ours.scene);
+    platform::back_buffer();  // the frame's draws are painted when it is shown or read
     benchmark::ClobberMemory();
   }
 }

@@ -21,6 +21,7 @@ void surface_opened() {
   state.frame_begun = false;
   state.frame_cleared = false;
   state.surface = Surface{};
+  state.draws.discard();
   state.limiter.reset();
 }
 
@@ -62,7 +63,24 @@ const Surface& drawing_surface() {
   return state.surface;
 }
 
-Surface back_buffer() { return drawing_surface(); }
+Surface back_buffer() {
+  const Surface& surface = drawing_surface();
+  run_pending_draws();
+  return surface;
+}
+
+void draw_later(const DrawCommand& draw) {
+  const Surface& target = drawing_surface();
+  if (target.pixels != nullptr) display_state().draws.add(draw, target);
+}
+
+void run_pending_draws() {
+  DisplayState& state = display_state();
+  if (state.frame_begun && state.surface.pixels != nullptr)
+    state.draws.run(state.surface);
+  else
+    state.draws.discard();
+}
 
 void select_display_backend(const DisplayBackend& backend) { chosen_backend = &backend; }
 
@@ -149,6 +167,7 @@ void present_frame() {
   DisplayState& state = display_state();
   if (!state.surface_open) return;
   drawing_surface();  // a frame nothing was drawn into shows the previous picture again
+  run_pending_draws();
   if (state.fullscreen) state.backend->discard_events();  // close requests included: they are ignored
   sleep_until_ns(state.limiter.present_time(monotonic_ns()));
   state.backend->end_frame();

@@ -69,8 +69,8 @@ constexpr uint32_t rgb(int red, int green, int blue) {
 void sprite_draw(int number, int x, int y);
 void sprite_draw_keyed(int number, int x, int y);
 
-// Around a run of rotated_sprite_draw calls. Each rotated sprite is drawn as it comes, so here
-// they change nothing.
+// Around a run of rotated_sprite_draw calls. Every draw of a frame is kept and painted with the others
+// when the frame is shown, so here they change nothing.
 void rotated_batch_begin();
 void rotated_batch_end();
 // The angle is reduced by the remainder of 360, sign kept; positive turns clockwise.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/display/draw_list.h"
 #include "platform/display/frame_limiter.h"
 #include "platform/display/picture.h"
 #include "platform/display/prerotated.h"
@@ -56,6 +57,7 @@ struct DisplayState {
   bool frame_begun = false;    // begin_frame was called and end_frame not yet
   bool frame_cleared = false;  // the first frame after opening has been cleared to black
   Surface surface;             // the back end's frame while one is begun, else empty
+  DrawList draws;              // drawn into `surface` but not painted yet
   std::string error;            // why the last operation that failed did so
   FrameLimiter limiter{WINDOWED_FRAMES_PER_SECOND};
   std::array<Sprite, SPRITE_SLOTS> sprites;
@@ -68,6 +70,12 @@ DisplayState& display_state();
 // The frame being drawn, begun from the back end if none is yet: the back buffer as drawn so far.
 // Empty before a display or window surface is open, or when the back end has no frame to give.
 const Surface& drawing_surface();
+// The frame with every draw so far painted into it.
 Surface back_buffer();
+
+// Draws into the frame; the pixels are painted by run_pending_draws, at the latest when the frame is
+// shown or read, or before a sprite it uses changes.
+void draw_later(const DrawCommand& draw);
+void run_pending_draws();
 
 }  // namespace platform

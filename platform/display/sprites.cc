@@ -52,6 +52,7 @@ void enable_png_decoding() { display_state().png_enabled = true; }
 int sprite_load_bytes(int number, const void* data, size_t byte_count, int mode) {
   Sprite* sprite = sprite_at(number);
   if (sprite == nullptr) return 0;
+  run_pending_draws();  // they may show this sprite's picture
   forget_turns(*sprite);
   *sprite = Sprite{};  // a failed load leaves the number empty
   if (data == nullptr) return 0;
@@ -92,6 +93,7 @@ int rotated_sprite_create(int number, int sprite_number) {
 
 void sprite_color_key(int number, uint32_t colour) {
   if (Sprite* sprite = sprite_at(number)) {
+    run_pending_draws();  // drawn with the key they were given
     sprite->key = pixel_from_rgb(colour);
     sprite->bounds_known = false;
     forget_turns(*sprite);
@@ -100,16 +102,23 @@ void sprite_color_key(int number, uint32_t colour) {
 
 void sprite_draw(int number, int x, int y) {
   const Sprite* sprite = sprite_at(number);
-  if (sprite != nullptr && sprite->loaded) draw_opaque(drawing_surface(), image_of(*sprite), x, y);
+  if (sprite == nullptr || !sprite->loaded) return;
+  DrawCommand draw;
+  draw.kind = DrawCommand::Kind::opaque;
+  draw.x = x, draw.y = y, draw.image = image_of(*sprite);
+  draw_later(draw);
 }
 
 void sprite_draw_keyed(int number, int x, int y) {
   const Sprite* sprite = sprite_at(number);
-  if (sprite != nullptr && sprite->loaded)
-    draw_keyed(drawing_surface(), image_of(*sprite), sprite->key, x, y);
+  if (sprite == nullptr || !sprite->loaded) return;
+  DrawCommand draw;
+  draw.kind = DrawCommand::Kind::keyed;
+  draw.x = x, draw.y = y, draw.image = image_of(*sprite), draw.key = sprite->key;
+  draw_later(draw);
 }
 
-// Each rotated sprite is drawn at once, so a batch needs nothing.
+// Every draw waits for the frame to be shown, so a batch needs nothing.
 void rotated_batch_begin() {}
 void rotated_batch_end() {}
 
@@ -149,10 +158,16 @@ void rotated_sprite_draw(int number, int x, int y, int opacity) {
       sprite->turn_states[turn] = TurnState::not_preparable;
     }
   }
-  if (sprite->turn_states[turn] == TurnState::prepared)
-    draw_prerotated(target, sprite->turns[turn], x, y, opacity);
-  else
-    draw_rotated(target, image, sprite->key, x, y, rotated->rotation, opacity, &sprite->bounds);
+  DrawCommand draw;
+  draw.x = x, draw.y = y, draw.opacity = opacity;
+  if (sprite->turn_states[turn] == TurnState::prepared) {
+    draw.kind = DrawCommand::Kind::prerotated;
+    draw.prepared = &sprite->turns[turn];
+  } else {
+    draw.kind = DrawCommand::Kind::rotated;
+    draw.image = image, draw.key = sprite->key, draw.rotation = rotated->rotation, draw.bounds = &sprite->bounds;
+  }
+  draw_later(draw);
 }
 
 }  // namespace platform

@@ -104,6 +104,7 @@ TEST(Scene, FlakeIsDrawnWhereItWasBeforeItsStepAtTheNearestEvenRow) {
     platform::Surface screen = platform::back_buffer();
     std::fill(screen.pixels, screen.pixels + 800 * 600, 0u);
     scene_draw(scene);
+    screen = platform::back_buffer();  // the frame as drawn so far
     const uint32_t flake = 28u << 16 | 28u << 8 | 28u;  // white at 28/255 over black
     const int top = std::max(c.drawn_row, 0), bottom = c.drawn_row + 63;
     EXPECT_EQ(screen.pixels[top * 800 + 100], flake) << c.y;
