@@ -7,9 +7,11 @@ namespace platform {
 
 namespace {
 
-// Frames per callback: small against a 1,024-frame block, so the position
-// moves in steps well below the 5 ms at which a streamer would poll it.
-constexpr Uint16 CALLBACK_FRAMES = 256;
+// Frames per callback: one block, so SDL's audio thread wakes once per block
+// rather than four times. The position then moves a block at a time, which
+// is all a streamer that refills whole blocks needs; the 15 blocks rendered
+// ahead leave it more than enough time.
+constexpr Uint16 CALLBACK_FRAMES = 1024;
 
 SDL_AudioDeviceID device_of(const WaveOut& out) { return static_cast<SDL_AudioDeviceID>(out.backend_device); }
 
