@@ -2,6 +2,7 @@
 #include "platform/display/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -131,14 +132,20 @@ void draw_span(const RotatedSpan& span, const Image& image, uint32_t key, uint32
 int reduce_angle(int degrees) { return degrees % 360; }
 
 Rotation rotation_for_degrees(int degrees) {
-  // Trigonometry on 0..359 so that -60 and 300 give identical fixed-point values.
+  // Worked out once for 0..359, so that -60 and 300 give identical fixed-point values and a frame of
+  // many turned sprites costs no trigonometry.
+  static const std::array<Rotation, 360> table = [] {
+    std::array<Rotation, 360> rotations;
+    for (int normal = 0; normal < 360; ++normal) {
+      const double radians = normal * (3.14159265358979323846 / 180.0);
+      rotations[normal].cos_fp = static_cast<int32_t>(std::lround(std::cos(radians) * FIXED_ONE));
+      rotations[normal].sin_fp = static_cast<int32_t>(std::lround(std::sin(radians) * FIXED_ONE));
+    }
+    return rotations;
+  }();
   int normal = reduce_angle(degrees);
   if (normal < 0) normal += 360;
-  double radians = normal * (3.14159265358979323846 / 180.0);
-  Rotation r;
-  r.cos_fp = static_cast<int32_t>(std::lround(std::cos(radians) * FIXED_ONE));
-  r.sin_fp = static_cast<int32_t>(std::lround(std::sin(radians) * FIXED_ONE));
-  return r;
+  return table[static_cast<size_t>(normal)];
 }
 
 TexelBounds non_key_bounds(const Image& image, uint32_t key) {
