@@ -10,9 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/services/thread.h"
 #include "platform/services/wave_out/backend.h"
 #include "player/output/offline_render.h"
 #include "tests/player/api_songs.h"
@@ -106,10 +106,14 @@ class PlayerApiTest : public ::testing::Test {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      pause_ms(2);
     }
     return true;
   }
+
+  // The platform's sleep: on the web, where the device plays between this thread's calls, it gives
+  // the device its turn.
+  static void pause_ms(uint32_t milliseconds) { platform::sleep_ms(milliseconds); }
 
   // The 16-bit samples the device played since the last play, in order.
   std::vector<int16_t> capture() {

@@ -128,7 +128,7 @@ TEST_F(PlayerApiTest, StartPausedIsSilentAndStillUntilResumed) {
   std::vector<uint8_t> song = tone_song({});
   ASSERT_NE(play(song, FLAG_START_PAUSED), nullptr) << player_last_error();
   EXPECT_EQ(title(), "Test song");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pause_ms(100);
   EXPECT_EQ(player_elapsed_ms(), 0u);
   EXPECT_EQ(player_levels(), 0u);
   EXPECT_EQ(player_row_order(), 0u);
@@ -144,7 +144,7 @@ TEST_F(PlayerApiTest, SecondPlayReplacesTheFirstSong) {
   SongShape second;
   second.title = "Second song";
   ASSERT_NE(play(tone_song(first)), nullptr) << player_last_error();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  pause_ms(50);
   slow_device();
   ASSERT_NE(play(tone_song(second)), nullptr) << player_last_error();
   EXPECT_EQ(title(), "Second song");

@@ -35,6 +35,9 @@ void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned see
 }
 
 TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
+  if (!platform::threads_available()) {
+    GTEST_SKIP() << "this platform runs a program on one thread: no second thread can call the player";
+  }
   SongShape looping_shape;
   looping_shape.order_count = 4;
   std::vector<uint8_t> looping = tone_song(looping_shape);

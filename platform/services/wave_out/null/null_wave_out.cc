@@ -1,8 +1,13 @@
 // The null back end of the wave output: a thread of its own takes the loop at the pace a device would
 // play it and hands what it took to whoever listens (tests), so the real-time player runs where no
-// sound device is.
+// sound device is. On the web, which has no threads, a timer of the page takes it instead, between
+// the owner's calls, and lets the owner refill (its listener) as the page's audio node does.
 #include <atomic>
 #include <new>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
 
 #include "platform/services/clock.h"
 #include "platform/services/thread.h"
@@ -16,8 +21,13 @@ constexpr uint32_t CHUNK_FRAMES = 256;  // per pull, as the SDL2 back end asks
 constexpr uint32_t MAX_CHUNK_BYTES = 2048;
 
 struct NullDevice {
+#ifdef __EMSCRIPTEN__
+  long timer;    // waits for the next chunk due
+  uint64_t due;  // when the next chunk is
+#else
   Thread pump;
   std::atomic<bool> stopping;
+#endif
   std::atomic_flag lock;  // start, reset and the pump's pull; held for one copy at most
   uint32_t chunk_bytes;
   uint64_t chunk_ns;
@@ -39,20 +49,63 @@ void lock(NullDevice& d) {
 
 void unlock(NullDevice& d) { d.lock.clear(std::memory_order_release); }
 
+// One chunk played: silence before the loop starts and after a reset.
+void play_chunk(WaveOut& out, NullDevice& d, uint8_t* chunk) {
+  lock(d);
+  wave_out_fill(out, chunk, d.chunk_bytes);
+  unlock(d);
+  if (d.heard != nullptr) d.heard(d.heard_argument, chunk, d.chunk_bytes);
+}
+
+#ifdef __EMSCRIPTEN__
+
+// Plays the chunks due by now, then waits for the next one. The listener may close the device.
+void pump_due(void* argument) {
+  WaveOut& out = *static_cast<WaveOut*>(argument);
+  NullDevice& d = device_of(out);
+  uint8_t chunk[MAX_CHUNK_BYTES];
+  uint64_t now = monotonic_ns();
+  while (d.due <= now) {
+    play_chunk(out, d, chunk);
+    d.due += d.chunk_ns;
+    if (out.listener != nullptr) {
+      out.listener(out.listener_argument);
+      if (out.backend_device == 0) return;
+    }
+  }
+  d.timer = emscripten_set_timeout(pump_due, static_cast<double>(d.due - now) / 1e6, &out);
+}
+
+bool start_pump(WaveOut& out, NullDevice& d) {
+  d.due = monotonic_ns();
+  d.timer = emscripten_set_timeout(pump_due, 0, &out);
+  return true;
+}
+
+void stop_pump(NullDevice& d) { emscripten_clear_timeout(d.timer); }
+
+#else
+
 void pump(void* argument) {
   WaveOut& out = *static_cast<WaveOut*>(argument);
   NullDevice& d = device_of(out);
   uint8_t chunk[MAX_CHUNK_BYTES];
   uint64_t due = monotonic_ns();
   while (!d.stopping.load(std::memory_order_acquire)) {
-    lock(d);
-    wave_out_fill(out, chunk, d.chunk_bytes);  // silence before the loop starts and after a reset
-    unlock(d);
-    if (d.heard != nullptr) d.heard(d.heard_argument, chunk, d.chunk_bytes);
+    play_chunk(out, d, chunk);
     due += d.chunk_ns;
     sleep_until_ns(due);
   }
 }
+
+bool start_pump(WaveOut& out, NullDevice& d) { return thread_create(d.pump, pump, &out); }
+
+void stop_pump(NullDevice& d) {
+  d.stopping.store(true, std::memory_order_release);
+  thread_join(d.pump);
+}
+
+#endif
 
 bool null_open(WaveOut& out, const WaveFormat& format) {
   if (settings.refuse_open || format.block_align * CHUNK_FRAMES > MAX_CHUNK_BYTES) return false;
@@ -63,7 +116,7 @@ bool null_open(WaveOut& out, const WaveFormat& format) {
   d.heard = settings.heard;
   d.heard_argument = settings.heard_argument;
   out.backend_device = reinterpret_cast<uintptr_t>(&d);
-  if (!thread_create(d.pump, pump, &out)) {
+  if (!start_pump(out, d)) {
     d.~NullDevice();
     return false;
   }
@@ -93,8 +146,7 @@ void null_reset(WaveOut& out) {
 
 void null_close(WaveOut& out) {
   NullDevice& d = device_of(out);
-  d.stopping.store(true, std::memory_order_release);
-  thread_join(d.pump);
+  stop_pump(d);
   d.~NullDevice();
 }
 
