@@ -5,6 +5,9 @@
 # lets a test's sleep hand node's event loop to the device, as a page's sleep hands the browser's.
 # Only these programs: the other player tests check nothing that differs in the browser build.
 set(xmas_web_tests api_interface_test api_device_output_test api_seek_test api_stress_test render_api_test)
+# Programs whose every case needs a second thread, which the web does not have: each case skips itself
+# with the reason, and CTest reports the program skipped.
+set(xmas_web_skipped_tests api_stress_test)
 set(XMAS_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target")
 
 # GoogleTest builds with its own warning settings, not with ours, and without threads, as the pages.
@@ -32,12 +35,16 @@ function(xmas_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   # Exits with the tests' status once they are done; the memory grows with the songs. The program is
   # compiled as it loads: this emscripten would fetch() it asynchronously, which node's fetch cannot
-  # do from a file.
-  target_link_options(${name} PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  # do from a file. The objects are optimised as the pages' are; the link's whole-program pass only
+  # at -O1: at -O3 it takes some 25 s per program after Asyncify, at -O1 some 3 s.
+  target_link_options(${name} PRIVATE -O1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
                       -sWASM_ASYNC_COMPILATION=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
   if(name IN_LIST xmas_web_tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${name};web;${T_LABELS}" TIMEOUT 300)
+    if(name IN_LIST xmas_web_skipped_tests)
+      set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\] [0-9]+ test")
+    endif()
   endif()
 endfunction()
 
