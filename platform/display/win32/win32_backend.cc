@@ -93,8 +93,6 @@ bool init() {
   window_class.lpszClassName = WINDOW_CLASS;
   if (!RegisterClassA(&window_class)) return false;
   win.class_registered = true;
-  // Millisecond sleeps, for the window's frame pacing.
-  timeBeginPeriod(1);
   // DwmFlush waits for the compositor's next frame; older systems have no dwmapi.
   if (HMODULE dwm = LoadLibraryA("dwmapi.dll")) {
     win.dwm_flush = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmFlush")));
@@ -130,7 +128,6 @@ void close_display() {
 void shutdown() {
   close_display();
   if (win.class_registered) UnregisterClassA(WINDOW_CLASS, win.instance);
-  timeEndPeriod(1);
   win = Win32State{};
 }
 

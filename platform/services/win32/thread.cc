@@ -1,5 +1,7 @@
 // Threads on CreateThread, SetThreadPriority, WaitForSingleObject and Sleep.
 #include <windows.h>
+// after windows.h, which it needs
+#include <mmsystem.h>
 
 #include "platform/services/clock.h"
 #include "platform/services/system_backends.h"
@@ -43,10 +45,24 @@ void win32_thread_join(Thread& thread) {
   thread = Thread{};
 }
 
-void win32_sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
+// Sleep wakes on the system timer's tick, some 15.6 ms apart unless a program asks for finer ones:
+// 1 ms from the first sleep to the program's exit, for the streaming thread's 5 ms polls and the
+// display's frame pacing.
+struct FineTimer {
+  FineTimer() { timeBeginPeriod(1); }
+  ~FineTimer() { timeEndPeriod(1); }
+};
+
+void use_fine_timer() { static const FineTimer fine; }
+
+void win32_sleep_ms(uint32_t milliseconds) {
+  use_fine_timer();
+  Sleep(milliseconds);
+}
 
 // MinGW's clock_nanosleep knows no monotonic clock (it fails at once), so Sleep in steps.
 void win32_sleep_until_ns(uint64_t deadline_ns) {
+  use_fine_timer();
   for (uint64_t now = monotonic_ns(); now < deadline_ns; now = monotonic_ns()) {
     Sleep(static_cast<DWORD>((deadline_ns - now + 999999u) / 1000000u));
   }
