@@ -27,11 +27,11 @@ function(xmas_add_test name)
   if(T_COMMAND)
     return()  # whole-process tests drive Linux programs
   endif()
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/emscripten_test_main.cc)
   if(NOT name IN_LIST xmas_web_tests)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   # Exits with the tests' status once they are done; the memory grows with the songs. The program is
   # compiled as it loads: this emscripten would fetch() it asynchronously, which node's fetch cannot
