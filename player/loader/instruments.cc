@@ -108,6 +108,7 @@ bool load_sample_data(Loader& ld, Sample& s, uint32_t ins, uint32_t k) {
     decode_8bit(s.data, s.length);
   }
   set_loop_guard(s);
+  measure_peak(s);
   if (got < wanted) cut_here(ld, CUT_IN_SAMPLE, ins, k);
   return true;
 }

@@ -218,6 +218,7 @@ bool load_mod_samples(Loader& ld, const SampleHeader* headers, uint32_t slots) {
     uint32_t got = source_read(ld.src, s->data, h.length);
     widen_8bit(s->data, h.length);
     set_loop_guard(*s);
+    measure_peak(*s);
     ld.m.instruments[k].samples[0] = s;
     if (got < h.length) return cut_here(ld, "cut short inside sample %u; the rest is silent", k + 1);
   }

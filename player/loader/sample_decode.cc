@@ -2,6 +2,8 @@
 // expanded front to back from the last quarter of the block.
 #include "player/loader/sample_decode.h"
 
+#include <algorithm>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -87,6 +89,15 @@ void set_loop_guard(Sample& s) {
   uint32_t end = s.loop_start + s.loop_length;
   if (s.loop_type == LOOP_FORWARD) s.data[end] = s.data[s.loop_start];
   if (s.loop_type == LOOP_PINGPONG) s.data[end] = s.data[end - 1];
+}
+
+void measure_peak(Sample& s) {
+  int32_t highest = 0, lowest = 0;
+  for (uint64_t i = 0; i < uint64_t{s.length} + 3; ++i) {
+    highest = std::max<int32_t>(highest, s.data[i]);
+    lowest = std::min<int32_t>(lowest, s.data[i]);
+  }
+  s.peak = static_cast<uint16_t>(std::max(highest, -lowest));
 }
 
 }  // namespace xm

@@ -30,4 +30,7 @@ void decode_4bit(int16_t* data, uint32_t length, const int8_t (&table)[16]);
 // interpolates from the loop's last frame.
 void set_loop_guard(Sample& s);
 
+// Sets s.peak from the length + 3 values the mixer may read, once they are final.
+void measure_peak(Sample& s);
+
 }  // namespace xm

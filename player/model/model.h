@@ -66,6 +66,7 @@ struct Sample {
   uint8_t packing;      // 0xAD: 4-bit delta-table coding
   uint8_t loop_type;    // LOOP_NONE, LOOP_FORWARD, LOOP_PINGPONG (3 stored as read)
   int8_t loaded_finetune;  // finetune as loaded; the set-fine-tune effect changes finetune
+  uint16_t peak;        // largest magnitude among the data's values, guards included; 0: not measured (32,768)
   int16_t* data;        // length + 3 values (guard values after the end), same heap block
   char name[NAME_BYTES];  // as stored, padding included; not zero-terminated
 };

@@ -7,7 +7,8 @@ namespace xm {
 
 int16_t output_sample(int64_t v, uint32_t master_volume) { return convert_value(v, master_volume).sample; }
 
-uint32_t convert_block_scalar(const int64_t (*acc)[2], int16_t (*out)[2], uint32_t master_volume) {
+template <typename Sum>
+uint32_t convert_block_scalar(const Sum (*acc)[2], int16_t (*out)[2], uint32_t master_volume) {
   uint32_t left_sum = 0;
   uint32_t right_sum = 0;
   for (uint32_t f = 0; f < BLOCK_FRAMES; ++f) {
@@ -21,13 +22,19 @@ uint32_t convert_block_scalar(const int64_t (*acc)[2], int16_t (*out)[2], uint32
   return block_levels(left_sum, right_sum);
 }
 
-ConvertBlockFn convert_block_best() {
-  static const ConvertBlockFn best = [] {
-    if (ConvertBlockFn avx512 = convert_block_avx512_if_supported()) return avx512;
-    ConvertBlockFn avx2 = convert_block_avx2_if_supported();
-    return avx2 ? avx2 : &convert_block_scalar;
+template <typename Sum>
+ConvertBlockFrom<Sum> convert_block_best() {
+  static const ConvertBlockFrom<Sum> best = [] {
+    if (ConvertBlockFrom<Sum> avx512 = convert_block_avx512_if_supported<Sum>()) return avx512;
+    ConvertBlockFrom<Sum> avx2 = convert_block_avx2_if_supported<Sum>();
+    return avx2 ? avx2 : &convert_block_scalar<Sum>;
   }();
   return best;
 }
+
+template uint32_t convert_block_scalar(const int32_t (*)[2], int16_t (*)[2], uint32_t);
+template uint32_t convert_block_scalar(const int64_t (*)[2], int16_t (*)[2], uint32_t);
+template ConvertBlockFrom<int32_t> convert_block_best();
+template ConvertBlockFrom<int64_t> convert_block_best();
 
 }  // namespace xm

@@ -16,16 +16,23 @@ constexpr uint64_t CLIP_MAGNITUDE = 534749280;
 // going up, at most 32,767, scaled by master_volume / 32,768, with v's sign.
 int16_t output_sample(int64_t v, uint32_t master_volume);
 
-// Converts BLOCK_FRAMES frames of acc into out and returns the block's
-// levels: mean left magnitude << 16 | mean right magnitude.
-using ConvertBlockFn = uint32_t (*)(const int64_t (*acc)[2], int16_t (*out)[2], uint32_t master_volume);
+// Converts BLOCK_FRAMES frames of acc (the 64-bit or the 32-bit sums of a
+// MixAccumulator) into out and returns the block's levels: mean left
+// magnitude << 16 | mean right magnitude.
+template <typename Sum>
+using ConvertBlockFrom = uint32_t (*)(const Sum (*acc)[2], int16_t (*out)[2], uint32_t master_volume);
+using ConvertBlockFn = ConvertBlockFrom<int64_t>;
 
-uint32_t convert_block_scalar(const int64_t (*acc)[2], int16_t (*out)[2], uint32_t master_volume);
+template <typename Sum>
+uint32_t convert_block_scalar(const Sum (*acc)[2], int16_t (*out)[2], uint32_t master_volume);
 // Null where the processor or the build lacks AVX2.
-ConvertBlockFn convert_block_avx2_if_supported();
+template <typename Sum = int64_t>
+ConvertBlockFrom<Sum> convert_block_avx2_if_supported();
 // Null where the processor or the build lacks AVX-512 (F and BW).
-ConvertBlockFn convert_block_avx512_if_supported();
+template <typename Sum = int64_t>
+ConvertBlockFrom<Sum> convert_block_avx512_if_supported();
 // The fastest version this processor runs.
-ConvertBlockFn convert_block_best();
+template <typename Sum = int64_t>
+ConvertBlockFrom<Sum> convert_block_best();
 
 }  // namespace xm

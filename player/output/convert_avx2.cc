@@ -4,6 +4,8 @@
 
 #include "player/output/convert_scalar.h"
 
+#include <type_traits>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -15,10 +17,13 @@ namespace {
 constexpr uint32_t DIV_MAGIC = 0x80808081u;
 constexpr int DIV_SHIFT = 45;
 
-__attribute__((target("avx2"))) uint32_t convert_block_avx2(const int64_t (*acc)[2], int16_t (*out)[2],
+template <typename Sum>
+__attribute__((target("avx2"))) uint32_t convert_block_avx2(const Sum (*acc)[2], int16_t (*out)[2],
                                                             uint32_t master_volume) {
   const __m256i clip_high = _mm256_set1_epi64x(CLIP);
   const __m256i clip_low = _mm256_set1_epi64x(-CLIP);
+  const __m256i clip_high32 = _mm256_set1_epi32(static_cast<int32_t>(CLIP));
+  const __m256i clip_low32 = _mm256_set1_epi32(static_cast<int32_t>(-CLIP));
   const __m256i low_dwords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
   const __m256i half = _mm256_set1_epi32(MIX_SCALE / 2);
   const __m256i magic = _mm256_set1_epi64x(DIV_MAGIC);
@@ -29,15 +34,22 @@ __attribute__((target("avx2"))) uint32_t convert_block_avx2(const int64_t (*acc)
   __m256i sums = _mm256_setzero_si256();  // left in even lanes, right in odd lanes
 
   for (uint32_t f = 0; f < BLOCK_FRAMES; f += 4) {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc[f]));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc[f + 2]));
-    a = _mm256_blendv_epi8(a, clip_high, _mm256_cmpgt_epi64(a, clip_high));
-    a = _mm256_blendv_epi8(a, clip_low, _mm256_cmpgt_epi64(clip_low, a));
-    b = _mm256_blendv_epi8(b, clip_high, _mm256_cmpgt_epi64(b, clip_high));
-    b = _mm256_blendv_epi8(b, clip_low, _mm256_cmpgt_epi64(clip_low, b));
-    // Clamped, each sum is its low 32 bits: eight sums in memory order.
-    __m256i c = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, low_dwords),
-                                   _mm256_permutevar8x32_epi32(b, low_dwords), 0xF0);
+    // Eight sums in memory order, clamped.
+    __m256i c;
+    if constexpr (std::is_same_v<Sum, int32_t>) {
+      c = _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc[f])), clip_low32),
+                           clip_high32);
+    } else {
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc[f]));
+      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc[f + 2]));
+      a = _mm256_blendv_epi8(a, clip_high, _mm256_cmpgt_epi64(a, clip_high));
+      a = _mm256_blendv_epi8(a, clip_low, _mm256_cmpgt_epi64(clip_low, a));
+      b = _mm256_blendv_epi8(b, clip_high, _mm256_cmpgt_epi64(b, clip_high));
+      b = _mm256_blendv_epi8(b, clip_low, _mm256_cmpgt_epi64(clip_low, b));
+      // Clamped, each sum is its low 32 bits.
+      c = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, low_dwords),
+                             _mm256_permutevar8x32_epi32(b, low_dwords), 0xF0);
+    }
     __m256i x = _mm256_add_epi32(_mm256_abs_epi32(c), half);
     __m256i q_even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), DIV_SHIFT);
     __m256i q_odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), DIV_SHIFT);
@@ -58,8 +70,9 @@ __attribute__((target("avx2"))) uint32_t convert_block_avx2(const int64_t (*acc)
 
 }  // namespace
 
-ConvertBlockFn convert_block_avx2_if_supported() {
-  return __builtin_cpu_supports("avx2") ? &convert_block_avx2 : nullptr;
+template <typename Sum>
+ConvertBlockFrom<Sum> convert_block_avx2_if_supported() {
+  return __builtin_cpu_supports("avx2") ? &convert_block_avx2<Sum> : nullptr;
 }
 
 }  // namespace xm
@@ -67,7 +80,15 @@ ConvertBlockFn convert_block_avx2_if_supported() {
 #else
 
 namespace xm {
-ConvertBlockFn convert_block_avx2_if_supported() { return nullptr; }
+template <typename Sum>
+ConvertBlockFrom<Sum> convert_block_avx2_if_supported() {
+  return nullptr;
+}
 }  // namespace xm
 
 #endif
+
+namespace xm {
+template ConvertBlockFrom<int32_t> convert_block_avx2_if_supported();
+template ConvertBlockFrom<int64_t> convert_block_avx2_if_supported();
+}  // namespace xm

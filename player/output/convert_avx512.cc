@@ -5,6 +5,8 @@
 
 #include "player/output/convert_scalar.h"
 
+#include <type_traits>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -23,22 +25,29 @@ namespace {
 constexpr uint32_t DIV_MAGIC = 0x80808081u;
 constexpr int DIV_SHIFT = 45;
 
-__attribute__((target("avx512f,avx512bw"))) uint32_t convert_block_avx512(const int64_t (*acc)[2],
-                                                                          int16_t (*out)[2],
+template <typename Sum>
+__attribute__((target("avx512f,avx512bw"))) uint32_t convert_block_avx512(const Sum (*acc)[2], int16_t (*out)[2],
                                                                           uint32_t master_volume) {
   const __m512i clip_high = _mm512_set1_epi64(CLIP);
   const __m512i clip_low = _mm512_set1_epi64(-CLIP);
+  const __m512i clip_high32 = _mm512_set1_epi32(static_cast<int32_t>(CLIP));
+  const __m512i clip_low32 = _mm512_set1_epi32(static_cast<int32_t>(-CLIP));
   const __m512i half = _mm512_set1_epi32(MIX_SCALE / 2);
   const __m512i magic = _mm512_set1_epi64(DIV_MAGIC);
   const __m512i volume = _mm512_set1_epi32(static_cast<int32_t>(master_volume));
   __m512i sums = _mm512_setzero_si512();  // left in even lanes, right in odd lanes
 
   for (uint32_t f = 0; f < BLOCK_FRAMES; f += 8) {
-    const __m512i a = _mm512_min_epi64(_mm512_max_epi64(_mm512_loadu_si512(acc[f]), clip_low), clip_high);
-    const __m512i b = _mm512_min_epi64(_mm512_max_epi64(_mm512_loadu_si512(acc[f + 4]), clip_low), clip_high);
-    // Clamped, each sum is its low 32 bits: sixteen sums in memory order.
-    const __m512i c =
-        _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(a)), _mm512_cvtepi64_epi32(b), 1);
+    // Sixteen sums in memory order, clamped.
+    __m512i c;
+    if constexpr (std::is_same_v<Sum, int32_t>) {
+      c = _mm512_min_epi32(_mm512_max_epi32(_mm512_loadu_si512(acc[f]), clip_low32), clip_high32);
+    } else {
+      const __m512i a = _mm512_min_epi64(_mm512_max_epi64(_mm512_loadu_si512(acc[f]), clip_low), clip_high);
+      const __m512i b = _mm512_min_epi64(_mm512_max_epi64(_mm512_loadu_si512(acc[f + 4]), clip_low), clip_high);
+      // Clamped, each sum is its low 32 bits.
+      c = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(a)), _mm512_cvtepi64_epi32(b), 1);
+    }
     const __m512i x = _mm512_add_epi32(_mm512_abs_epi32(c), half);
     // The odd lanes' quotients land in their high dwords: bits 45.. of the product, shifted by 13.
     const __m512i q_even = _mm512_srli_epi64(_mm512_mul_epu32(x, magic), DIV_SHIFT);
@@ -63,8 +72,10 @@ __attribute__((target("avx512f,avx512bw"))) uint32_t convert_block_avx512(const 
 
 }  // namespace
 
-ConvertBlockFn convert_block_avx512_if_supported() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? &convert_block_avx512 : nullptr;
+template <typename Sum>
+ConvertBlockFrom<Sum> convert_block_avx512_if_supported() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? &convert_block_avx512<Sum>
+                                                                                 : nullptr;
 }
 
 }  // namespace xm
@@ -72,7 +83,15 @@ ConvertBlockFn convert_block_avx512_if_supported() {
 #else
 
 namespace xm {
-ConvertBlockFn convert_block_avx512_if_supported() { return nullptr; }
+template <typename Sum>
+ConvertBlockFrom<Sum> convert_block_avx512_if_supported() {
+  return nullptr;
+}
 }  // namespace xm
 
 #endif
+
+namespace xm {
+template ConvertBlockFrom<int32_t> convert_block_avx512_if_supported();
+template ConvertBlockFrom<int64_t> convert_block_avx512_if_supported();
+}  // namespace xm

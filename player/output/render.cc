@@ -2,7 +2,6 @@
 #include "player/output/render.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "player/sequencer/sequencer.h"
@@ -61,7 +60,7 @@ uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset 
   const uint64_t muted = p.muted_channels.load(std::memory_order_relaxed);
   for (uint32_t c = 0; c < m.channel_count; ++c) channel_set_muted(m.channels[c], (muted >> c) & 1);
   if (mix) {
-    std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
+    clear_accumulator(p.mix_accumulator);
     p.row_mark_count = 0;
     mark_row(p, 0);
   }
@@ -124,11 +123,13 @@ BlockResult render_block(Player& p, OutputBlock& block) {
         static_cast<uint32_t>(m.current_row) | (static_cast<uint32_t>(m.current_order) << 16),
         std::memory_order_relaxed);
   } else {
-    std::memset(&p.mix_accumulator, 0, sizeof p.mix_accumulator);
+    clear_accumulator(p.mix_accumulator);
   }
 
-  uint32_t levels = convert_block_best()(p.mix_accumulator.frames, block,
-                                         p.master_volume.load(std::memory_order_relaxed));
+  const MixAccumulator& acc = p.mix_accumulator;
+  const uint32_t volume = p.master_volume.load(std::memory_order_relaxed);
+  const uint32_t levels = acc.wide ? convert_block_best<int64_t>()(acc.frames, block, volume)
+                                   : convert_block_best<int32_t>()(acc.narrow, block, volume);
   p.readout_ring[p.next_block].levels.store(levels, std::memory_order_relaxed);
   p.next_block = (p.next_block + 1) % BLOCK_COUNT;
   return ended ? BlockResult::SONG_ENDED_AFTER_THIS : BlockResult::RENDERED;

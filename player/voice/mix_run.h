@@ -22,15 +22,23 @@ struct MixRun {
   int32_t inc_right;
 };
 
-// Adds `frames` frames of the run into dst[0..frames-1] (left, right).
-using MixRunFn = void (*)(const MixRun& run, int64_t (*dst)[2], uint32_t frames);
+// Adds `frames` frames of the run into dst[0..frames-1] (left, right): exact
+// 64-bit sums, or 32-bit ones where the caller has made sure no sum leaves 32
+// bits (every sum then holds the same value).
+template <typename Sum>
+using MixRunInto = void (*)(const MixRun& run, Sum (*dst)[2], uint32_t frames);
+using MixRunFn = MixRunInto<int64_t>;
 
-void mix_run_scalar(const MixRun& run, int64_t (*dst)[2], uint32_t frames);
+template <typename Sum>
+void mix_run_scalar(const MixRun& run, Sum (*dst)[2], uint32_t frames);
 // Null where the processor or the build lacks AVX2.
-MixRunFn mix_run_avx2_if_supported();
+template <typename Sum = int64_t>
+MixRunInto<Sum> mix_run_avx2_if_supported();
 // Null where the processor or the build lacks AVX-512 (F, BW, DQ and VBMI).
-MixRunFn mix_run_avx512_if_supported();
+template <typename Sum = int64_t>
+MixRunInto<Sum> mix_run_avx512_if_supported();
 // The fastest version this processor runs.
-MixRunFn mix_run_best();
+template <typename Sum = int64_t>
+MixRunInto<Sum> mix_run_best();
 
 }  // namespace xm

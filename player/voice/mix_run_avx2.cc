@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -34,9 +35,16 @@ XM_AVX2 inline __m256i pack_high_dwords(__m256i even, __m256i odd) {
                                                _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Adds two frames' contributions (L R L R) to the 64-bit sums at `at`.
-XM_AVX2 inline void accumulate(__m256i* at, __m128i c) {
-  _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), _mm256_cvtepi32_epi64(c)));
+// Adds two frames' contributions (L R L R) to the sums at `at`.
+template <typename Sum>
+XM_AVX2 inline void accumulate(Sum (*at)[2], __m128i c) {
+  if constexpr (std::is_same_v<Sum, int32_t>) {
+    auto* sums = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(sums, _mm_add_epi32(_mm_loadu_si128(sums), c));
+  } else {
+    auto* sums = reinterpret_cast<__m256i*>(at);
+    _mm256_storeu_si256(sums, _mm256_add_epi64(_mm256_loadu_si256(sums), _mm256_cvtepi32_epi64(c)));
+  }
 }
 
 // Where the eight frames of a pass take their sample pairs from.
@@ -59,8 +67,8 @@ enum class Pairs {
 // x, the interpolated value, is taken times 2^10 and the gains times 2^16, so
 // each 64-bit product holds x * gain / 64 in its high half (the caller keeps
 // gains within +-2^15).
-template <bool kRamp, Pairs kPairs>
-XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
+template <bool kRamp, Pairs kPairs, typename Sum>
+XM_AVX2 void mix_passes(const MixRun& run, Sum (*dst)[2], uint32_t passes) {
   const uint64_t a = run.advance;
   const int first = kPairs == Pairs::kShuffled && a >> 63 != 0 ? 3 : 0;  // base frame of a half
   const int16_t* const data = run.data;
@@ -109,7 +117,7 @@ XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
     inc8 = _mm256_setzero_si256();
   }
 
-  for (int64_t(*const end)[2] = dst + 8 * static_cast<size_t>(passes); dst != end; dst += 8) {
+  for (Sum(*const end)[2] = dst + 8 * static_cast<size_t>(passes); dst != end; dst += 8) {
     __m256i pairs;
     if constexpr (kPairs == Pairs::kShuffled) {
       const __m256i window = _mm256_inserti128_si256(
@@ -153,11 +161,10 @@ XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
     const __m256i c01 = _mm256_srai_epi32(_mm256_sub_epi32(t01, _mm256_srai_epi32(t01, 31)), 1);
     const __m256i c23 = _mm256_srai_epi32(_mm256_sub_epi32(t23, _mm256_srai_epi32(t23, 31)), 1);
 
-    __m256i* out = reinterpret_cast<__m256i*>(dst);
-    accumulate(out, _mm256_castsi256_si128(c01));
-    accumulate(out + 1, _mm256_castsi256_si128(c23));
-    accumulate(out + 2, _mm256_extracti128_si256(c01, 1));
-    accumulate(out + 3, _mm256_extracti128_si256(c23, 1));
+    accumulate(dst, _mm256_castsi256_si128(c01));
+    accumulate(dst + 2, _mm256_castsi256_si128(c23));
+    accumulate(dst + 4, _mm256_extracti128_si256(c01, 1));
+    accumulate(dst + 6, _mm256_extracti128_si256(c23, 1));
 
     if constexpr (kRamp) {
       gains0 = _mm256_add_epi32(gains0, inc8);
@@ -168,8 +175,8 @@ XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
   }
 }
 
-template <Pairs kPairs>
-XM_AVX2 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t passes) {
+template <Pairs kPairs, typename Sum>
+XM_AVX2 void mix_passes(const MixRun& run, Sum (*dst)[2], uint32_t passes) {
   if (passes == 0) return;
   if (run.inc_left != 0 || run.inc_right != 0) {
     mix_passes<true, kPairs>(run, dst, passes);
@@ -205,7 +212,8 @@ WindowPasses window_passes(const MixRun& run, uint32_t passes) {
   return {static_cast<uint32_t>(std::min<uint64_t>(first, passes)), passes};
 }
 
-XM_AVX2 void mix_run_avx2(const MixRun& run, int64_t (*dst)[2], uint32_t frames) {
+template <typename Sum>
+XM_AVX2 void mix_run_avx2(const MixRun& run, Sum (*dst)[2], uint32_t frames) {
   const uint32_t passes = frames / 8;
   uint32_t done = 0;
   if (passes != 0 && gains_within(run, frames, 1 << 15)) {
@@ -230,14 +238,21 @@ XM_AVX2 void mix_run_avx2(const MixRun& run, int64_t (*dst)[2], uint32_t frames)
 
 }  // namespace
 
-MixRunFn mix_run_avx2_if_supported() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") ? &mix_run_avx2 : nullptr;
+template <typename Sum>
+MixRunInto<Sum> mix_run_avx2_if_supported() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") ? &mix_run_avx2<Sum> : nullptr;
 }
 
 #else
 
-MixRunFn mix_run_avx2_if_supported() { return nullptr; }
+template <typename Sum>
+MixRunInto<Sum> mix_run_avx2_if_supported() {
+  return nullptr;
+}
 
 #endif
+
+template MixRunInto<int32_t> mix_run_avx2_if_supported();
+template MixRunInto<int64_t> mix_run_avx2_if_supported();
 
 }  // namespace xm

@@ -5,6 +5,8 @@
 #include "player/voice/mix_run.h"
 #include "player/voice/mix_run_scalar.h"
 
+#include <type_traits>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define XM_HAVE_AVX512_RUN 1
@@ -44,8 +46,8 @@ inline int32_t low_dword(uint64_t v) { return static_cast<int32_t>(static_cast<u
 //
 // A last pass of fewer than sixteen frames computes all sixteen and adds
 // only its own; the caller has checked its window too.
-template <bool kRamp>
-XM_AVX512 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t frames) {
+template <bool kRamp, typename Sum>
+XM_AVX512 void mix_passes(const MixRun& run, Sum (*dst)[2], uint32_t frames) {
   const uint64_t a = run.advance;
   const int first = a >> 63 != 0 ? PASS_FRAMES - 1 : 0;
   const int16_t* const data = run.data;
@@ -133,20 +135,35 @@ XM_AVX512 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t frames)
     const __m512i c1 = _mm512_srai_epi32(_mm512_sub_epi32(t1, _mm512_srai_epi32(t1, 31)), 1);
 
     __m512i* out = reinterpret_cast<__m512i*>(dst);
-    const __m512i sums[4] = {_mm512_cvtepi32_epi64(_mm512_castsi512_si256(c0)),
-                             _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(c0, 1)),
-                             _mm512_cvtepi32_epi64(_mm512_castsi512_si256(c1)),
-                             _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(c1, 1))};
-    if (frames < PASS_FRAMES) {
-      // Four frames, eight values, per register; nothing past the run is read or written.
-      const uint32_t wanted = (1u << (2 * frames)) - 1;
-      for (int i = 0; i < 4; ++i) {
-        const auto mask = static_cast<__mmask8>(wanted >> (8 * i));
-        _mm512_mask_storeu_epi64(out + i, mask, _mm512_add_epi64(_mm512_maskz_loadu_epi64(mask, out + i), sums[i]));
+    if constexpr (std::is_same_v<Sum, int32_t>) {
+      // Eight frames, sixteen values, per register.
+      const __m512i sums[2] = {c0, c1};
+      if (frames < PASS_FRAMES) {
+        const uint32_t wanted = (1u << (2 * frames)) - 1;
+        for (int i = 0; i < 2; ++i) {
+          const auto mask = static_cast<__mmask16>(wanted >> (16 * i));
+          _mm512_mask_storeu_epi32(out + i, mask,
+                                   _mm512_add_epi32(_mm512_maskz_loadu_epi32(mask, out + i), sums[i]));
+        }
+        return;
       }
-      return;
+      for (int i = 0; i < 2; ++i) _mm512_storeu_si512(out + i, _mm512_add_epi32(_mm512_loadu_si512(out + i), sums[i]));
+    } else {
+      const __m512i sums[4] = {_mm512_cvtepi32_epi64(_mm512_castsi512_si256(c0)),
+                               _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(c0, 1)),
+                               _mm512_cvtepi32_epi64(_mm512_castsi512_si256(c1)),
+                               _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(c1, 1))};
+      if (frames < PASS_FRAMES) {
+        // Four frames, eight values, per register; nothing past the run is read or written.
+        const uint32_t wanted = (1u << (2 * frames)) - 1;
+        for (int i = 0; i < 4; ++i) {
+          const auto mask = static_cast<__mmask8>(wanted >> (8 * i));
+          _mm512_mask_storeu_epi64(out + i, mask, _mm512_add_epi64(_mm512_maskz_loadu_epi64(mask, out + i), sums[i]));
+        }
+        return;
+      }
+      for (int i = 0; i < 4; ++i) _mm512_storeu_si512(out + i, _mm512_add_epi64(_mm512_loadu_si512(out + i), sums[i]));
     }
-    for (int i = 0; i < 4; ++i) _mm512_storeu_si512(out + i, _mm512_add_epi64(_mm512_loadu_si512(out + i), sums[i]));
     frames -= PASS_FRAMES;
     if (frames == 0) return;
     dst += PASS_FRAMES;
@@ -157,8 +174,9 @@ XM_AVX512 void mix_passes(const MixRun& run, int64_t (*dst)[2], uint32_t frames)
   }
 }
 
-XM_AVX512 void mix_run_avx512(const MixRun& run, int64_t (*dst)[2], uint32_t frames) {
-  static const MixRunFn avx2_run = mix_run_avx2_if_supported();  // there wherever AVX-512 is
+template <typename Sum>
+XM_AVX512 void mix_run_avx512(const MixRun& run, Sum (*dst)[2], uint32_t frames) {
+  static const MixRunInto<Sum> avx2_run = mix_run_avx2_if_supported<Sum>();  // there wherever AVX-512 is
   const uint64_t a = run.advance;
   const bool backward = a >> 63 != 0;
   const uint64_t step = backward ? 0 - a : a;
@@ -190,17 +208,24 @@ XM_AVX512 void mix_run_avx512(const MixRun& run, int64_t (*dst)[2], uint32_t fra
 
 }  // namespace
 
-MixRunFn mix_run_avx512_if_supported() {
+template <typename Sum>
+MixRunInto<Sum> mix_run_avx512_if_supported() {
   if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
       !__builtin_cpu_supports("avx512dq") || !__builtin_cpu_supports("avx512vbmi"))
     return nullptr;
-  return mix_run_avx2_if_supported() ? &mix_run_avx512 : nullptr;
+  return mix_run_avx2_if_supported<Sum>() ? &mix_run_avx512<Sum> : nullptr;
 }
 
 #else
 
-MixRunFn mix_run_avx512_if_supported() { return nullptr; }
+template <typename Sum>
+MixRunInto<Sum> mix_run_avx512_if_supported() {
+  return nullptr;
+}
 
 #endif
+
+template MixRunInto<int32_t> mix_run_avx512_if_supported();
+template MixRunInto<int64_t> mix_run_avx512_if_supported();
 
 }  // namespace xm

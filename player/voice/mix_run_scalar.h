@@ -25,15 +25,15 @@ inline int64_t mix_interpolate(const int16_t* data, uint64_t position) {
 }
 
 // The ramping and the steady loop are separate so that neither tests the ramp per frame.
-template <bool kRamp>
-inline void mix_frames_scalar(const MixRun& run, int64_t (*dst)[2], uint32_t frames) {
+template <bool kRamp, typename Sum>
+inline void mix_frames_scalar(const MixRun& run, Sum (*dst)[2], uint32_t frames) {
   uint64_t position = run.position;
   int32_t gain_left = run.gain_left;
   int32_t gain_right = run.gain_right;
   for (uint32_t j = 0; j < frames; ++j) {
     const int64_t x = mix_interpolate(run.data, position);
-    dst[j][0] += mix_contribution(x * gain_left);
-    dst[j][1] += mix_contribution(x * gain_right);
+    dst[j][0] = static_cast<Sum>(dst[j][0] + mix_contribution(x * gain_left));
+    dst[j][1] = static_cast<Sum>(dst[j][1] + mix_contribution(x * gain_right));
     if constexpr (kRamp) {
       gain_left += run.inc_left;
       gain_right += run.inc_right;

@@ -3,6 +3,8 @@
 #include "player/voice/mixer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "player/model/channel.h"
 #include "player/voice/mix_run.h"
@@ -19,15 +21,19 @@ uint64_t fixed_32_32(uint32_t whole, uint32_t frac) {
 }
 
 // Starts a new ramp whenever the targets change, and re-checks a finished one:
-// gains already within 127 of their targets start none.
-void set_up_ramp(Voice& v) {
+// gains already within 127 of their targets start none. Returns the frames
+// left in the ramp, which the caller reads from here rather than from the
+// voice it was just stored in (the processor would wait for the store).
+uint32_t set_up_ramp(Voice& v) {
   const uint32_t targets = static_cast<uint32_t>(v.target_left) * 65536u +
                            static_cast<uint32_t>(v.target_right);
-  if (v.ramp_frames != 0 && targets == v.last_targets) return;
+  if (v.ramp_frames != 0 && targets == v.last_targets) return v.ramp_frames;
   v.last_targets = targets;
   v.inc_right = (v.target_right * 128 - v.gain_right) >> 7;
   v.inc_left = (v.target_left * 128 - v.gain_left) >> 7;
-  v.ramp_frames = (v.inc_right != 0 || v.inc_left != 0) ? RAMP_FRAMES : 0;
+  const uint32_t ramp_frames = (v.inc_right != 0 || v.inc_left != 0) ? RAMP_FRAMES : 0;
+  v.ramp_frames = static_cast<uint16_t>(ramp_frames);
+  return ramp_frames;
 }
 
 // Turns the position at a loop boundary. Returns false when the voice stops.
@@ -119,13 +125,13 @@ uint32_t skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_
   } else {
     return 0;
   }
-  set_up_ramp(v);
-  const uint32_t run = v.ramp_frames != 0 ? std::min<uint32_t>(frames, v.ramp_frames) : frames;
-  if (v.ramp_frames != 0) {
+  const uint32_t ramp_frames = set_up_ramp(v);
+  const uint32_t run = ramp_frames != 0 ? std::min(frames, ramp_frames) : frames;
+  if (ramp_frames != 0) {
     v.gain_left += static_cast<int32_t>(run) * v.inc_left;
     v.gain_right += static_cast<int32_t>(run) * v.inc_right;
-    v.ramp_frames = static_cast<uint16_t>(v.ramp_frames - run);
-    if (v.ramp_frames == 0) {
+    v.ramp_frames = static_cast<uint16_t>(ramp_frames - run);
+    if (ramp_frames == run) {
       v.inc_right = 0;
       v.inc_left = 0;
     }
@@ -146,7 +152,8 @@ uint32_t skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_
 
 // Mixes num_frames frames of the voice into dst; with no mix_run, only moves
 // it on as mixing would, bit for bit.
-void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_run) {
+template <typename Sum>
+void mix_voice(Voice& v, Sum (*dst)[2], uint32_t num_frames, MixRunInto<Sum> mix_run) {
   const Sample& s = *v.sample;
   const uint32_t loop_end = s.loop_start + s.loop_length;
   uint64_t position = fixed_32_32(v.position, v.position_frac);
@@ -172,20 +179,25 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
     }
 
     // Frames to the boundary, counted exactly: the last frame mixed lies
-    // before it, and the next position is on it or beyond.
+    // before it, and the next position is on it or beyond. One beyond the
+    // frames left, the usual case, needs no division.
     const uint64_t d = static_cast<uint64_t>(distance);
-    const uint64_t to_boundary = (d >> 5) == 0 ? 0 : d / step + (d % step != 0 ? 1 : 0);
+    const uint32_t left = num_frames - k;
+    uint64_t span = 0;
+    const bool beyond = !__builtin_mul_overflow(step, uint64_t{left}, &span) && span < d;
+    const uint64_t to_boundary = (d >> 5) == 0 ? 0
+                                 : beyond      ? uint64_t{left} + 1
+                                               : d / step + (d % step != 0 ? 1 : 0);
 
     if (to_boundary != 0) {
-      const uint32_t left = num_frames - k;
       const bool reaches = to_boundary <= left;
       const uint32_t segment = reaches ? static_cast<uint32_t>(to_boundary) : left;
-      set_up_ramp(v);
-      const uint32_t run = v.ramp_frames != 0 ? std::min<uint32_t>(segment, v.ramp_frames) : segment;
+      const uint32_t ramp_frames = set_up_ramp(v);
+      const uint32_t run = ramp_frames != 0 ? std::min(segment, ramp_frames) : segment;
       const uint64_t advance = v.backward ? 0 - step : step;
 
       // A silent voice (a faded-out note that loops on) only moves.
-      if (v.ramp_frames != 0 || v.gain_left != 0 || v.gain_right != 0) {
+      if (ramp_frames != 0 || v.gain_left != 0 || v.gain_right != 0) {
         if (mix_run) {
           const MixRun r{s.data,      uint64_t{s.length} + 3, position,   advance,
                          v.gain_left, v.gain_right,           v.inc_left, v.inc_right};
@@ -197,9 +209,9 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
       position += run * advance;
       k += run;
 
-      if (v.ramp_frames != 0) {
-        v.ramp_frames = static_cast<uint16_t>(v.ramp_frames - run);
-        if (v.ramp_frames == 0) {
+      if (ramp_frames != 0) {
+        v.ramp_frames = static_cast<uint16_t>(ramp_frames - run);
+        if (ramp_frames == run) {
           v.inc_right = 0;
           v.inc_left = 0;
           if (run < segment) continue;
@@ -213,14 +225,66 @@ void mix_voice(Voice& v, int64_t (*dst)[2], uint32_t num_frames, MixRunFn mix_ru
   v.position_frac = static_cast<uint32_t>(position);
 }
 
-}  // namespace
+// The most any frame of the voice can add to a sum from here until its
+// targets change. Its gains move in straight lines: on along a ramp under
+// way, then along one to the targets, which ends within 127 below them and
+// starts no other. Each contribution is at most |x * gain| / 128 + 1 with
+// |x| <= 64 * peak + 1.
+uint64_t contribution_bound(const Voice& v) {
+  const int64_t left = v.gain_left, right = v.gain_right;
+  int64_t gain = std::max({std::abs(left), std::abs(right),
+                           128 * std::max(std::abs(int64_t{v.target_left}), std::abs(int64_t{v.target_right})) + 128});
+  if (v.ramp_frames != 0) {
+    gain = std::max({gain, std::abs(left + int64_t{v.ramp_frames} * v.inc_left),
+                     std::abs(right + int64_t{v.ramp_frames} * v.inc_right)});
+  }
+  const uint64_t peak = v.sample->peak != 0 ? v.sample->peak : 32768;
+  return (64 * peak + 1) * static_cast<uint64_t>(gain) / 128 + 1;
+}
 
-void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t num_frames) {
-  const MixRunFn mix_run = mix_run_best();
+// Whether the voices' contributions, all added up, stay within 32 bits.
+bool sums_fit_32_bits(const Module& m) {
+  const Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
+  uint64_t bound = 0;
+  for (const Voice* v = m.voices; v != end; ++v) {
+    if (v->sample) bound += contribution_bound(*v);
+    if (bound > INT32_MAX) return false;
+  }
+  return true;
+}
+
+// The block's sums so far as 64-bit ones.
+void widen(MixAccumulator& acc) {
+  for (uint32_t f = 0; f < BLOCK_FRAMES; ++f) {
+    acc.frames[f][0] = acc.narrow[f][0];
+    acc.frames[f][1] = acc.narrow[f][1];
+  }
+  acc.wide = true;
+}
+
+template <typename Sum>
+void mix_all(Module& m, Sum (*dst)[2], uint32_t num_frames) {
+  const MixRunInto<Sum> mix_run = mix_run_best<Sum>();
   Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
   for (Voice* v = m.voices; v != end; ++v) {
-    if (v->sample) mix_voice(*v, acc.frames + first_frame, num_frames, mix_run);
+    if (v->sample) mix_voice(*v, dst, num_frames, mix_run);
   }
+}
+
+}  // namespace
+
+void clear_accumulator(MixAccumulator& acc) {
+  std::memset(acc.narrow, 0, sizeof acc.narrow);
+  acc.wide = false;
+}
+
+void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t num_frames) {
+  if (!acc.wide && sums_fit_32_bits(m)) {
+    mix_all(m, acc.narrow + first_frame, num_frames);
+    return;
+  }
+  if (!acc.wide) widen(acc);
+  mix_all(m, acc.frames + first_frame, num_frames);
 }
 
 void skip_voices(Module& m, uint32_t num_frames) {
@@ -234,7 +298,7 @@ void skip_voices(Module& m, uint32_t num_frames) {
     if (handed_away && v->ramp_frames == 0 && v->gain_left == 0 && v->gain_right == 0 && v->target_left == 0 &&
         v->target_right == 0)
       continue;
-    mix_voice(*v, nullptr, num_frames, nullptr);
+    mix_voice<int64_t>(*v, nullptr, num_frames, nullptr);
   }
 }
 

@@ -78,6 +78,40 @@ TEST(MixerTest, SteadyVoiceAddsTheSameToEveryFrame) {
   EXPECT_EQ(song.left(260), 0);
 }
 
+// The block's sums are 32-bit until a stretch of frames comes whose voices,
+// by their gains and their samples' peaks, could take a sum past 32 bits;
+// from there on they are 64-bit, the stretches before kept.
+TEST(MixerTest, SumsStayExactWhereTheyCouldLeave32Bits) {
+  constexpr int64_t FULL_SCALE = -266338304;  // -32768 at gains 127 x 128
+  static const struct {
+    const char* label;
+    int16_t value;
+    bool peak_measured;
+    uint32_t first_channels, later_channels;  // playing in frames 0-49, and in frames 50-99
+    int64_t sum_before, sum_after;
+    bool wide;
+  } cases[] = {
+      {"two full-scale voices fit", -32768, true, 2, 2, 2 * FULL_SCALE, 2 * FULL_SCALE, false},
+      {"nine do not", -32768, true, 9, 9, 9 * FULL_SCALE, 9 * FULL_SCALE, true},
+      {"eight joining one", -32768, true, 1, 9, FULL_SCALE, 9 * FULL_SCALE, true},
+      {"nine quiet voices fit by their peak", -1000, true, 9, 9, -9 * 8128000, -9 * 8128000, false},
+      {"an unmeasured peak counts as full scale", -1000, false, 9, 9, -9 * 8128000, -9 * 8128000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    VoiceSong song(9);
+    auto s = make_sample(std::vector<int16_t>(200, c.value));
+    s->sample.peak = c.peak_measured ? static_cast<uint16_t>(-c.value) : 0;
+    for (uint32_t k = 0; k < c.first_channels; ++k) play(song.voices[2 * k], s->sample, 0, ONE, 127, 127);
+    song.mix(0, 50);
+    for (uint32_t k = c.first_channels; k < c.later_channels; ++k) play(song.voices[2 * k], s->sample, 0, ONE, 127, 127);
+    song.mix(50, 50);
+    EXPECT_EQ(song.acc->wide, c.wide);
+    for (uint32_t j : {0u, 49u}) EXPECT_EQ(song.left(j), c.sum_before) << "frame " << j;
+    for (uint32_t j : {50u, 99u}) EXPECT_EQ(song.right(j), c.sum_after) << "frame " << j;
+  }
+}
+
 TEST(MixerTest, NoteStartFadesInOver128Frames) {
   VoiceSong song;
   auto s = make_sample(std::vector<int16_t>(1000, 1000));
@@ -344,7 +378,9 @@ TEST(MixerTest, SplittingTheFramesChangesNothing) {
   }
 }
 
-void expect_scalar_sums(xm::MixRunFn vector_loop, uint32_t most_frames) {
+// The scalar loop's 64-bit sums; with 32-bit sums (each frame's fits), the same values.
+template <typename Sum>
+void expect_scalar_sums(xm::MixRunInto<Sum> vector_loop, uint32_t most_frames) {
   std::mt19937 rng(12345);
   std::vector<int16_t> data(4096 + 3);
   for (auto& d : data) d = static_cast<int16_t>(rng());
@@ -377,25 +413,30 @@ void expect_scalar_sums(xm::MixRunFn vector_loop, uint32_t most_frames) {
       run.gain_left = std::max(run.gain_left, -run.inc_left * 128);
       run.gain_right = std::max(run.gain_right, -run.inc_right * 128);
     }
-    std::vector<int64_t> want(2 * frames, 5), got(2 * frames, 5);
+    std::vector<int64_t> want(2 * frames, 5);
+    std::vector<Sum> got(2 * frames, 5);
     xm::mix_run_scalar(run, reinterpret_cast<int64_t(*)[2]>(want.data()), frames);
-    vector_loop(run, reinterpret_cast<int64_t(*)[2]>(got.data()), frames);
-    ASSERT_EQ(got, want);
+    vector_loop(run, reinterpret_cast<Sum(*)[2]>(got.data()), frames);
+    ASSERT_EQ(std::vector<int64_t>(got.begin(), got.end()), want);
   }
 }
 
+TEST(MixRunTest, ScalarLoopGivesTheSameThirtyTwoBitSums) {
+  expect_scalar_sums<int32_t>(&xm::mix_run_scalar<int32_t>, 70);
+}
+
 TEST(MixRunTest, Avx2LoopGivesTheScalarSums) {
-  const xm::MixRunFn avx2 = xm::mix_run_avx2_if_supported();
-  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
-  expect_scalar_sums(avx2, 70);
+  if (!xm::mix_run_avx2_if_supported()) GTEST_SKIP() << "no AVX2 on this processor";
+  expect_scalar_sums<int64_t>(xm::mix_run_avx2_if_supported<int64_t>(), 70);
+  expect_scalar_sums<int32_t>(xm::mix_run_avx2_if_supported<int32_t>(), 70);
 }
 
 // Sixteen frames a pass: runs of up to ten passes, with the AVX2 loop before
 // and after them where the data ends.
 TEST(MixRunTest, Avx512LoopGivesTheScalarSums) {
-  const xm::MixRunFn avx512 = xm::mix_run_avx512_if_supported();
-  if (!avx512) GTEST_SKIP() << "no AVX-512 on this processor";
-  expect_scalar_sums(avx512, 170);
+  if (!xm::mix_run_avx512_if_supported()) GTEST_SKIP() << "no AVX-512 on this processor";
+  expect_scalar_sums<int64_t>(xm::mix_run_avx512_if_supported<int64_t>(), 170);
+  expect_scalar_sums<int32_t>(xm::mix_run_avx512_if_supported<int32_t>(), 170);
 }
 
 }  // namespace

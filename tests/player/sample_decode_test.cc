@@ -53,4 +53,30 @@ TEST(SampleDecode, EightBitDeltasAreWidenedInPlaceAtEveryLength) {
   }
 }
 
+// The mixer bounds its sums by the peak: every value it may read counts,
+// the three after the sample included.
+TEST(SampleDecode, PeakIsTheLargestMagnitudeAmongTheValuesTheMixerReads) {
+  static const struct {
+    const char* label;
+    std::vector<int16_t> values;  // length + 3
+    uint16_t peak;
+  } cases[] = {
+      {"silence", {0, 0, 0, 0, 0}, 0},
+      {"a negative value", {1, -5, 3, 0, 0}, 5},
+      {"full-scale negative", {100, -32768, 0, 0, 0}, 32768},
+      {"full-scale positive", {32767, 0, 0, 0, 0}, 32767},
+      {"a value after the sample", {10, 20, -300, 0, 0}, 300},
+      {"the last guard", {10, 20, 0, 0, 400}, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<int16_t> data = c.values;
+    xm::Sample s{};
+    s.length = static_cast<uint32_t>(data.size() - 3);
+    s.data = data.data();
+    xm::measure_peak(s);
+    EXPECT_EQ(s.peak, c.peak);
+  }
+}
+
 }  // namespace

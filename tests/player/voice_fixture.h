@@ -59,8 +59,8 @@ struct VoiceSong {
     }
   }
   void mix(uint32_t first, uint32_t frames) { xm::mix_voices(m, *acc, first, frames); }
-  int64_t left(uint32_t frame) const { return acc->frames[frame][0]; }
-  int64_t right(uint32_t frame) const { return acc->frames[frame][1]; }
+  int64_t left(uint32_t frame) const { return acc->wide ? acc->frames[frame][0] : acc->narrow[frame][0]; }
+  int64_t right(uint32_t frame) const { return acc->wide ? acc->frames[frame][1] : acc->narrow[frame][1]; }
 
   xm::Module m;
   std::vector<xm::Voice> voices;
