@@ -92,12 +92,14 @@ void set_loop_guard(Sample& s) {
 }
 
 void measure_peak(Sample& s) {
-  int32_t highest = 0, lowest = 0;
-  for (uint64_t i = 0; i < uint64_t{s.length} + 3; ++i) {
-    highest = std::max<int32_t>(highest, s.data[i]);
-    lowest = std::min<int32_t>(lowest, s.data[i]);
+  // In 16 bits, so that the compiler takes many values per instruction.
+  int16_t highest = 0, lowest = 0;
+  const size_t count = size_t{s.length} + 3;
+  for (size_t i = 0; i < count; ++i) {
+    highest = std::max(highest, s.data[i]);
+    lowest = std::min(lowest, s.data[i]);
   }
-  s.peak = static_cast<uint16_t>(std::max(highest, -lowest));
+  s.peak = static_cast<uint16_t>(std::max<int32_t>(highest, -int32_t{lowest}));
 }
 
 }  // namespace xm
