@@ -7,7 +7,7 @@
 var XmasDisplay = {
   canvas: null,
   context: null,
-  image: null,
+  image: null,          // the ImageData over the frame in the program's memory
   fullscreen: false,
   escapeDown: false,
   escapeLatch: false,   // pressed since the previous query
@@ -92,7 +92,7 @@ var XmasDisplay = {
     this.canvas.height = height;
     this.context = this.canvas.getContext('2d', {alpha: false});
     if (!this.context) return false;
-    this.image = this.context.createImageData(width, height);
+    this.image = null;
     this.fullscreen = fullscreen;
     this.presented = 0;
     this.escapeLatch = false;
@@ -101,10 +101,17 @@ var XmasDisplay = {
     return true;
   },
 
+  // rgba: the frame's bytes in the program's memory, which go to the canvas from there without a copy
+  // of their own. The ImageData over them is made again only when the memory has grown (a new
+  // buffer) or the frame lies elsewhere.
   present: function(rgba, width, height) {
-    if (!this.context || this.image.width !== width || this.image.height !== height) return;
-    this.image.data.set(rgba);
-    this.context.putImageData(this.image, 0, 0);
+    if (!this.context || this.canvas.width !== width || this.canvas.height !== height) return;
+    var image = this.image;
+    if (image === null || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset) {
+      image = this.image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+                                         width, height);
+    }
+    this.context.putImageData(image, 0, 0);
     this.presented++;
   },
 
