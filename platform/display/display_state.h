@@ -9,6 +9,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/draw_list.h"
 #include "platform/display/frame_limiter.h"
+#include "platform/display/keyed_runs.h"
 #include "platform/display/picture.h"
 #include "platform/display/prerotated.h"
 #include "platform/services/clock.h"
@@ -31,6 +32,8 @@ struct Sprite {
   Picture picture;
   bool bounds_known = false;  // worked out at the first rotated draw, kept while the key stays
   TexelBounds bounds;         // non_key_bounds for the current key
+  bool runs_known = false;    // worked out at the first keyed draw, kept while the key stays
+  KeyedRuns runs;             // keyed_runs for the current key
   // Rotations prepared for the current key, by whole degree 0..359, each at the first draw at its angle.
   std::vector<Prerotated> turns;
   std::vector<TurnState> turn_states;

@@ -10,7 +10,12 @@ namespace {
 void paint(const DrawCommand& c, const Surface& target, int y) {
   switch (c.kind) {
     case DrawCommand::Kind::opaque: draw_opaque(target, c.image, c.x, y); break;
-    case DrawCommand::Kind::keyed: draw_keyed(target, c.image, c.key, c.x, y); break;
+    case DrawCommand::Kind::keyed:
+      if (c.runs != nullptr)
+        draw_keyed_runs(target, c.image, *c.runs, c.x, y);
+      else
+        draw_keyed(target, c.image, c.key, c.x, y);
+      break;
     case DrawCommand::Kind::rotated:
       draw_rotated(target, c.image, c.key, c.x, y, c.rotation, c.opacity, c.bounds);
       break;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/display/keyed_runs.h"
 #include "platform/display/prerotated.h"
 #include "platform/display/renderer.h"
 
@@ -25,6 +26,7 @@ struct DrawCommand {
   int opacity = 255;                       // rotated, prerotated
   const TexelBounds* bounds = nullptr;     // rotated
   const Prerotated* prepared = nullptr;    // prerotated
+  const KeyedRuns* runs = nullptr;         // keyed, when known: keyed_runs(image, key)
 };
 
 // Rows a band holds: 32 rows of an 800-pixel frame are 100 KB, well inside a core's second-level cache.

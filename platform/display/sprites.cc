@@ -96,6 +96,7 @@ void sprite_color_key(int number, uint32_t colour) {
     run_pending_draws();  // drawn with the key they were given
     sprite->key = pixel_from_rgb(colour);
     sprite->bounds_known = false;
+    sprite->runs_known = false;
     forget_turns(*sprite);
   }
 }
@@ -110,11 +111,16 @@ void sprite_draw(int number, int x, int y) {
 }
 
 void sprite_draw_keyed(int number, int x, int y) {
-  const Sprite* sprite = sprite_at(number);
+  Sprite* sprite = sprite_at(number);
   if (sprite == nullptr || !sprite->loaded) return;
   DrawCommand draw;
   draw.kind = DrawCommand::Kind::keyed;
   draw.x = x, draw.y = y, draw.image = image_of(*sprite), draw.key = sprite->key;
+  if (!sprite->runs_known) {
+    sprite->runs = keyed_runs(draw.image, sprite->key);
+    sprite->runs_known = true;
+  }
+  draw.runs = &sprite->runs;
   draw_later(draw);
 }
 

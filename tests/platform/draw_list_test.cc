@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t KEY = 0x000000;
 
-// Random pictures drawn opaque, keyed, rotated and from prepared rows, overlapping, reaching past every
+// Random pictures drawn opaque, keyed (by runs or not), rotated and from prepared rows, overlapping, reaching past every
 // edge and across band borders, on surfaces of heights around the band height and with row padding.
 TEST(DrawList, BandsPaintWhatTheDrawsPaintInTurn) {
   std::mt19937 random(20261218);
@@ -35,6 +35,7 @@ TEST(DrawList, BandsPaintWhatTheDrawsPaintInTurn) {
     const Surface banded_surface{banded.data(), width, height, pitch};
     const int draws = between(0, 12);
     std::vector<Prerotated> prepared(static_cast<size_t>(draws));  // kept until the list has run
+    std::vector<KeyedRuns> keyed(static_cast<size_t>(draws));
     for (int d = 0; d < draws; ++d) {
       DrawCommand c;
       c.kind = static_cast<DrawCommand::Kind>(between(0, 3));
@@ -46,7 +47,13 @@ TEST(DrawList, BandsPaintWhatTheDrawsPaintInTurn) {
       c.y = between(-90, height + 5);
       switch (c.kind) {
         case DrawCommand::Kind::opaque: draw_opaque(direct_surface, c.image, c.x, c.y); break;
-        case DrawCommand::Kind::keyed: draw_keyed(direct_surface, c.image, c.key, c.x, c.y); break;
+        case DrawCommand::Kind::keyed:
+          draw_keyed(direct_surface, c.image, c.key, c.x, c.y);
+          if (between(0, 1) == 0) {
+            keyed[d] = keyed_runs(c.image, c.key);
+            c.runs = &keyed[d];
+          }
+          break;
         case DrawCommand::Kind::rotated:
           draw_rotated(direct_surface, c.image, c.key, c.x, c.y, c.rotation, c.opacity);
           break;
