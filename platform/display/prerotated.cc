@@ -63,19 +63,28 @@ bool prerotate(const Image& image, uint32_t key, Rotation rotation, const TexelB
 void draw_prerotated(const Surface& target, const Prerotated& prepared, int x, int y, int opacity) {
   if (opacity <= 0 || prepared.rows.empty()) return;
   const uint32_t alpha = static_cast<uint32_t>(std::min(opacity, 255));
-  const SpanBlendFn blend = span_blend_best();
+  const SpansBlendFn blend = spans_blend_best();
   const int64_t top = int64_t{y} + prepared.top;
   const int64_t row_count = static_cast<int64_t>(prepared.rows.size());
   const int64_t first_row = std::max<int64_t>(0, -top), end_row = std::min<int64_t>(row_count, target.height - top);
+  // Handed to the blend in batches, so that its set-up is paid once for many rows.
+  constexpr int BATCH = 64;
+  BlendSpan spans[BATCH];
+  int span_count = 0;
   for (int64_t r = first_row; r < end_row; ++r) {
     const PrerotatedRow& row = prepared.rows[static_cast<size_t>(r)];
     if (row.count == 0) continue;
     const int64_t start = int64_t{x} + row.first;
     const int64_t from = std::max<int64_t>(start, 0), to = std::min<int64_t>(start + row.count, target.width);
     if (from >= to) continue;
-    blend(prepared.texels.data() + row.offset + (from - start), target.pixels + (top + r) * target.pitch + from,
-          static_cast<int>(to - from), alpha);
+    spans[span_count++] = BlendSpan{prepared.texels.data() + row.offset + (from - start),
+                                    target.pixels + (top + r) * target.pitch + from, static_cast<int>(to - from)};
+    if (span_count == BATCH) {
+      blend(spans, span_count, alpha);
+      span_count = 0;
+    }
   }
+  if (span_count > 0) blend(spans, span_count, alpha);
 }
 
 }  // namespace platform

@@ -57,30 +57,44 @@ __attribute__((target("avx2"))) inline __m256i blend_four(__m256i src, __m256i d
   return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
-__attribute__((target("avx2"))) void span_blend_avx2(const uint32_t* from, uint32_t* to, int count,
-                                                       uint32_t alpha) {
+__attribute__((target("avx2"))) void spans_blend_avx2(const BlendSpan* spans, int span_count, uint32_t alpha) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i opacity = _mm256_set1_epi16(static_cast<short>(alpha));
   const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - alpha));
   const __m256i half = _mm256_set1_epi16(128), colour = _mm256_set1_epi32(0xFFFFFF);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
-    __m256i drawn = src;
-    if (alpha != 255) {
-      // Unpacking and packing work within each 128-bit half, so the pixel order comes back unchanged.
-      const __m256i low = blend_four(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), opacity,
-                                     inverse, half);
-      const __m256i high = blend_four(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), opacity,
-                                      inverse, half);
-      drawn = _mm256_and_si256(_mm256_packus_epi16(low, high), colour);
+  for (int s = 0; s < span_count; ++s) {
+    const uint32_t* from = spans[s].from;
+    uint32_t* to = spans[s].to;
+    const int count = spans[s].count;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+      const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+      __m256i drawn = src;
+      if (alpha != 255) {
+        // Unpacking and packing work within each 128-bit half, so the pixel order comes back unchanged.
+        const __m256i low = blend_four(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), opacity,
+                                       inverse, half);
+        const __m256i high = blend_four(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), opacity,
+                                        inverse, half);
+        drawn = _mm256_and_si256(_mm256_packus_epi16(low, high), colour);
+      }
+      const __m256i keep = _mm256_srai_epi32(src, 31);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(drawn, dst, keep));
     }
-    const __m256i keep = _mm256_srai_epi32(src, 31);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(drawn, dst, keep));
+    // Masked stores cost more than this tail on some processors; prepared rows have none unless clipped.
+    if (i < count) span_blend_sse2(from + i, to + i, count - i, alpha);
   }
-  // Masked stores cost more than this tail on some processors.
-  span_blend_sse2(from + i, to + i, count - i, alpha);
+}
+
+__attribute__((target("avx2"))) void span_blend_avx2(const uint32_t* from, uint32_t* to, int count,
+                                                       uint32_t alpha) {
+  const BlendSpan span{from, to, count};
+  spans_blend_avx2(&span, 1, alpha);
+}
+
+void spans_blend_sse2(const BlendSpan* spans, int span_count, uint32_t alpha) {
+  for (int s = 0; s < span_count; ++s) span_blend_sse2(spans[s].from, spans[s].to, spans[s].count, alpha);
 }
 
 }  // namespace
@@ -99,11 +113,30 @@ SpanBlendFn span_blend_avx2_if_supported() { return nullptr; }
 
 #endif
 
+namespace {
+
+void spans_blend_portable(const BlendSpan* spans, int span_count, uint32_t alpha) {
+  for (int s = 0; s < span_count; ++s) span_blend_portable(spans[s].from, spans[s].to, spans[s].count, alpha);
+}
+
+}  // namespace
+
 SpanBlendFn span_blend_best() {
   static const SpanBlendFn best = [] {
     if (SpanBlendFn avx2 = span_blend_avx2_if_supported()) return avx2;
     if (SpanBlendFn sse2 = span_blend_sse2_if_supported()) return sse2;
     return &span_blend_portable;
+  }();
+  return best;
+}
+
+SpansBlendFn spans_blend_best() {
+  static const SpansBlendFn best = [] {
+#ifdef XMAS_HAVE_X86_SPAN_BLEND
+    if (span_blend_avx2_if_supported() != nullptr) return &spans_blend_avx2;
+    if (span_blend_sse2_if_supported() != nullptr) return &spans_blend_sse2;
+#endif
+    return &spans_blend_portable;
   }();
   return best;
 }

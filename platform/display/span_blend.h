@@ -13,11 +13,20 @@ constexpr uint32_t LEFT_OUT = 0xFF000000u;
 // alpha 1..255, 255 stores from[i] as it is.
 using SpanBlendFn = void (*)(const uint32_t* from, uint32_t* to, int count, uint32_t alpha);
 
+// Many rows at once, each as SpanBlendFn blends it: the set-up is paid once, not for every short row.
+struct BlendSpan {
+  const uint32_t* from;
+  uint32_t* to;
+  int count;
+};
+using SpansBlendFn = void (*)(const BlendSpan* spans, int span_count, uint32_t alpha);
+
 void span_blend_portable(const uint32_t* from, uint32_t* to, int count, uint32_t alpha);
 // Null where the processor or the build lacks the instructions.
 SpanBlendFn span_blend_sse2_if_supported();
 SpanBlendFn span_blend_avx2_if_supported();
-// The fastest version this processor runs.
+// The fastest version this processor runs; the many-row one is the same code.
 SpanBlendFn span_blend_best();
+SpansBlendFn spans_blend_best();
 
 }  // namespace platform
