@@ -225,30 +225,28 @@ void mix_voice(Voice& v, Sum (*dst)[2], uint32_t num_frames, MixRunInto<Sum> mix
   v.position_frac = static_cast<uint32_t>(position);
 }
 
-// The most any frame of the voice can add to a sum from here until its
-// targets change. Its gains move in straight lines: on along a ramp under
-// way, then along one to the targets, which ends within 127 below them and
-// starts no other. Each contribution is at most |x * gain| / 128 + 1 with
-// |x| <= 64 * peak + 1.
-uint64_t contribution_bound(const Voice& v) {
-  const int64_t left = v.gain_left, right = v.gain_right;
-  int64_t gain = std::max({std::abs(left), std::abs(right),
-                           128 * std::max(std::abs(int64_t{v.target_left}), std::abs(int64_t{v.target_right})) + 128});
-  if (v.ramp_frames != 0) {
-    gain = std::max({gain, std::abs(left + int64_t{v.ramp_frames} * v.inc_left),
-                     std::abs(right + int64_t{v.ramp_frames} * v.inc_right)});
-  }
+// The most any frame of the voice can add to one side's sums from here
+// until its targets change, given that side's gain, ramp step and target.
+// The gain moves in straight lines: on along a ramp under way, then along
+// one to the target, which ends within 127 below it and starts no other.
+// Each contribution is at most |x * gain| / 128 + 1 with |x| <= 64 * peak + 1.
+uint64_t contribution_bound(const Voice& v, int64_t gain, int64_t inc, int64_t target) {
+  int64_t most = std::max(std::abs(gain), 128 * std::abs(target) + 128);
+  if (v.ramp_frames != 0) most = std::max(most, std::abs(gain + v.ramp_frames * inc));
   const uint64_t peak = v.sample->peak != 0 ? v.sample->peak : 32768;
-  return (64 * peak + 1) * static_cast<uint64_t>(gain) / 128 + 1;
+  return (64 * peak + 1) * static_cast<uint64_t>(most) / 128 + 1;
 }
 
-// Whether the voices' contributions, all added up, stay within 32 bits.
+// Whether the voices' contributions, all added up, stay within 32 bits on
+// either side.
 bool sums_fit_32_bits(const Module& m) {
   const Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
-  uint64_t bound = 0;
+  uint64_t left = 0, right = 0;
   for (const Voice* v = m.voices; v != end; ++v) {
-    if (v->sample) bound += contribution_bound(*v);
-    if (bound > INT32_MAX) return false;
+    if (!v->sample) continue;
+    left += contribution_bound(*v, v->gain_left, v->inc_left, v->target_left);
+    right += contribution_bound(*v, v->gain_right, v->inc_right, v->target_right);
+    if (left > INT32_MAX || right > INT32_MAX) return false;
   }
   return true;
 }

@@ -88,27 +88,33 @@ TEST(MixerTest, SumsStayExactWhereTheyCouldLeave32Bits) {
     int16_t value;
     bool peak_measured;
     uint32_t first_channels, later_channels;  // playing in frames 0-49, and in frames 50-99
-    int64_t sum_before, sum_after;
+    bool panned_apart;  // every other channel hard left, the others hard right
+    int64_t left_before, right_after;
     bool wide;
   } cases[] = {
-      {"two full-scale voices fit", -32768, true, 2, 2, 2 * FULL_SCALE, 2 * FULL_SCALE, false},
-      {"nine do not", -32768, true, 9, 9, 9 * FULL_SCALE, 9 * FULL_SCALE, true},
-      {"eight joining one", -32768, true, 1, 9, FULL_SCALE, 9 * FULL_SCALE, true},
-      {"nine quiet voices fit by their peak", -1000, true, 9, 9, -9 * 8128000, -9 * 8128000, false},
-      {"an unmeasured peak counts as full scale", -1000, false, 9, 9, -9 * 8128000, -9 * 8128000, true},
+      {"two full-scale voices fit", -32768, true, 2, 2, false, 2 * FULL_SCALE, 2 * FULL_SCALE, false},
+      {"nine do not", -32768, true, 9, 9, false, 9 * FULL_SCALE, 9 * FULL_SCALE, true},
+      {"eight joining one", -32768, true, 1, 9, false, FULL_SCALE, 9 * FULL_SCALE, true},
+      {"nine panned apart fit on each side", -32768, true, 9, 9, true, 5 * FULL_SCALE, 4 * FULL_SCALE, false},
+      {"nine quiet voices fit by their peak", -1000, true, 9, 9, false, -9 * 8128000, -9 * 8128000, false},
+      {"an unmeasured peak counts as full scale", -1000, false, 9, 9, false, -9 * 8128000, -9 * 8128000, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     VoiceSong song(9);
     auto s = make_sample(std::vector<int16_t>(200, c.value));
     s->sample.peak = c.peak_measured ? static_cast<uint16_t>(-c.value) : 0;
-    for (uint32_t k = 0; k < c.first_channels; ++k) play(song.voices[2 * k], s->sample, 0, ONE, 127, 127);
+    auto start = [&](uint32_t k) {
+      const bool left_only = c.panned_apart && k % 2 == 0, right_only = c.panned_apart && k % 2 == 1;
+      play(song.voices[2 * k], s->sample, 0, ONE, right_only ? 0 : 127, left_only ? 0 : 127);
+    };
+    for (uint32_t k = 0; k < c.first_channels; ++k) start(k);
     song.mix(0, 50);
-    for (uint32_t k = c.first_channels; k < c.later_channels; ++k) play(song.voices[2 * k], s->sample, 0, ONE, 127, 127);
+    for (uint32_t k = c.first_channels; k < c.later_channels; ++k) start(k);
     song.mix(50, 50);
     EXPECT_EQ(song.acc->wide, c.wide);
-    for (uint32_t j : {0u, 49u}) EXPECT_EQ(song.left(j), c.sum_before) << "frame " << j;
-    for (uint32_t j : {50u, 99u}) EXPECT_EQ(song.right(j), c.sum_after) << "frame " << j;
+    for (uint32_t j : {0u, 49u}) EXPECT_EQ(song.left(j), c.left_before) << "frame " << j;
+    for (uint32_t j : {50u, 99u}) EXPECT_EQ(song.right(j), c.right_after) << "frame " << j;
   }
 }
 
