@@ -42,6 +42,12 @@ struct WaveOut {
   // Bumped by wave_out_commit; the device reads it before each copy so that
   // whatever the writer stored before committing is visible to it.
   std::atomic<uint32_t> commit_count;
+  // The loop bytes the writer is storing into and the ones a pulling device is
+  // copying out, each as first << 32 | end (0: none). A device that has come
+  // round to bytes being rewritten plays silence there instead of reading them,
+  // and the writer waits for a copy of bytes it is about to rewrite to finish.
+  std::atomic<uint64_t> writing_span;
+  std::atomic<uint64_t> reading_span;
   // Whatever else a back end keeps per device (the system's buffer header, say).
   alignas(16) unsigned char backend_state[64];
   // Where the platform runs no threads (the web): called by the device on the
@@ -62,6 +68,10 @@ bool wave_out_start_loop(WaveOut& out, const uint8_t* buffer, uint32_t byte_coun
 // Bytes handed to the device since the loop started; 0 when not playing.
 uint32_t wave_out_position(const WaveOut& out);
 
+// Announces a write into the looping buffer's bytes [offset, offset + byte_count)
+// and waits while a device copy of any of them is under way. wave_out_commit
+// ends it.
+void wave_out_begin_write(WaveOut& out, uint32_t offset, uint32_t byte_count);
 // Makes what the caller wrote into the looping buffer so far visible to the
 // device. Call after each write, before the device comes round to it.
 void wave_out_commit(WaveOut& out);
@@ -80,8 +90,9 @@ void wave_out_set_listener(WaveOut& out, void (*listener)(void* argument), void*
 void wave_out_close(WaveOut& out);
 
 // The device side's copy for back ends that pull audio from a callback: fills
-// dest with the next byte_count bytes of the loop (silence when not playing)
-// and advances the position. Called under the back end's lock.
+// dest with the next byte_count bytes of the loop (silence when not playing,
+// and where the writer is rewriting them: the device has overtaken it) and
+// advances the position. Called under the back end's lock.
 void wave_out_fill(WaveOut& out, uint8_t* dest, uint32_t byte_count);
 
 }  // namespace platform

@@ -31,6 +31,7 @@ bool playback_seek_step(Playback& pb) {
 void playback_refill(Playback& pb) {
   Player& p = pb.player;
   playback_seek_step(pb);
+  platform::wave_out_begin_write(pb.device, p.next_block * BLOCK_BYTES, BLOCK_BYTES);
   if (p.seeking) {
     // Silence until the new position is reached, showing where it will be.
     p.readout_ring[p.next_block].frame.store(p.seek_target, std::memory_order_relaxed);

@@ -1,11 +1,15 @@
 // Wave output through SDL's disk driver: the looping buffer, the position, reset and close.
 #include "platform/services/wave_out.h"
 
+#include "platform/services/wave_out/backend.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -115,6 +119,57 @@ TEST_F(WaveOutTest, RestartsAfterResetAndClosesOnce) {
   wave_out_close(out_);
   EXPECT_EQ(wave_out_position(out_), 0u);
   wave_out_reset(out_);
+}
+
+// A writer rewriting the loop block after block, far faster than the device plays it, while the device
+// (the null one, five times the real rate) comes round again and again: each piece the device hears is
+// one block's value, or silence where it came upon bytes being rewritten, never half old and half new.
+// Under ThreadSanitizer this also shows that the two never touch the same bytes at once.
+TEST(WaveOutLoop, ADeviceComingRoundToBytesBeingRewrittenPlaysSilenceThere) {
+  constexpr uint32_t BLOCK = 4096;
+  constexpr uint32_t LOOP = 4 * BLOCK;
+  struct Heard {
+    std::atomic<uint32_t> pieces{0};
+    std::atomic<uint32_t> torn{0};
+  } heard;
+  NullWaveOutSettings device;
+  device.ms_per_chunk = 1;
+  device.heard_argument = &heard;
+  device.heard = [](void* argument, const uint8_t* bytes, uint32_t count) {
+    auto& h = *static_cast<Heard*>(argument);
+    // A piece lies within one block: all of it is the block's value, or silence.
+    for (uint32_t i = 1; i < count; ++i) {
+      if (bytes[i] != bytes[0]) {
+        h.torn.fetch_add(1, std::memory_order_relaxed);
+        break;
+      }
+    }
+    h.pieces.fetch_add(1, std::memory_order_relaxed);
+  };
+  set_null_wave_out(device);
+  select_wave_out_backend(null_wave_out());
+
+  static uint8_t loop[LOOP];
+  std::memset(loop, 1, LOOP);
+  WaveOut out{};
+  ASSERT_TRUE(wave_out_open(out, STEREO_16));
+  ASSERT_TRUE(wave_out_start_loop(out, loop, LOOP));
+  uint8_t value = 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (heard.pieces.load(std::memory_order_relaxed) < 400 && std::chrono::steady_clock::now() < deadline) {
+    for (uint32_t block = 0; block < LOOP / BLOCK; ++block) {
+      value = value == 255 ? 1 : value + 1;
+      wave_out_begin_write(out, block * BLOCK, BLOCK);
+      // Byte by byte, so that a copy taken meanwhile would be half old and half new.
+      for (uint32_t i = 0; i < BLOCK; ++i) reinterpret_cast<volatile uint8_t*>(loop)[block * BLOCK + i] = value;
+      wave_out_commit(out);
+    }
+  }
+  wave_out_close(out);
+  set_null_wave_out({});
+  select_wave_out_backend(default_wave_out_backend());
+  ASSERT_GE(heard.pieces.load(), 400u);
+  EXPECT_EQ(heard.torn.load(), 0u) << "pieces copied while their bytes were rewritten";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Wave output core: argument checks, the record's life and the calls on the build's back end.
 #include "platform/services/wave_out.h"
+#include "platform/services/wave_out/loop_span.h"
 
 #include "platform/services/wave_out/backend.h"
 
@@ -17,6 +18,8 @@ void clear_record(WaveOut& out) {
   out.read_offset = 0;
   out.playing = false;
   out.position_bytes.store(0, std::memory_order_relaxed);
+  out.writing_span.store(0, std::memory_order_relaxed);
+  out.reading_span.store(0, std::memory_order_relaxed);
   out.listener = nullptr;
   out.listener_argument = nullptr;
 }
@@ -54,7 +57,18 @@ uint32_t wave_out_position(const WaveOut& out) {
   return out.backend->position(out);
 }
 
+void wave_out_begin_write(WaveOut& out, uint32_t offset, uint32_t byte_count) {
+  const uint64_t span = loop_span(offset, offset + byte_count);
+  // Sequentially consistent on both sides (see wave_out_fill): of a write and a copy that overlap,
+  // at least one sees the other's announcement, so the two never touch the same bytes at once.
+  out.writing_span.store(span, std::memory_order_seq_cst);
+  while (spans_overlap(out.reading_span.load(std::memory_order_seq_cst), span)) {
+    // A copy of at most one device callback's bytes.
+  }
+}
+
 void wave_out_commit(WaveOut& out) {
+  out.writing_span.store(0, std::memory_order_release);
   out.commit_count.fetch_add(1, std::memory_order_release);
 }
 
