@@ -118,10 +118,11 @@ class XvfbSession:
             except subprocess.CalledProcessError:
                 if self._gone(box, 0):
                     return  # an earlier click was taken after all, only late
-                if not self._viewable(box):
-                    time.sleep(0.1)  # listed before it is mapped: nothing to take a picture of yet
-                    continue
-                raise
+                # No picture of the box yet: listed before it is mapped, or caught between the steps in
+                # which Wine maps, sizes and places it ("unable to read X window image"). Taken again
+                # until it can be, within the answer's time.
+                time.sleep(0.1)
+                continue
             if button is None:
                 time.sleep(0.1)  # mapped but not painted yet
                 continue
@@ -134,11 +135,6 @@ class XvfbSession:
             if self._gone(box, 10.0):
                 return
         raise RuntimeError("the question box could not be answered")
-
-    def _viewable(self, window):
-        out = subprocess.run(["xwininfo", "-id", window["id"]], env=self.env, capture_output=True, text=True,
-                             timeout=20).stdout
-        return "Map State: IsViewable" in out
 
     def _gone(self, window, timeout):
         end = time.monotonic() + timeout
