@@ -217,7 +217,7 @@ enum {
   PLAYER_ERROR_CANNOT_READ = 2,  /* the file cannot be opened or seeked, or there is no such resource */
   PLAYER_ERROR_NOT_A_MODULE = 3, /* the data are no module at all (empty, text, ...) */
   PLAYER_ERROR_OTHER_FORMAT = 4, /* a module of a format this player does not play (S3M, IT) */
-  PLAYER_ERROR_CUT_SHORT = 5,    /* a module that ends inside its header or its patterns */
+  PLAYER_ERROR_CUT_SHORT = 5,    /* a module that ends inside its header */
   PLAYER_ERROR_DAMAGED = 6,      /* a module with a value no module can have (channel count 0, ...) */
   PLAYER_ERROR_OUT_OF_MEMORY = 7,  /* not enough memory for the song */
   PLAYER_ERROR_AUDIO = 8         /* player_play only: the audio device or the player's thread cannot start */

@@ -24,16 +24,17 @@ struct Loader {
   uint32_t highest_pattern;      // largest pattern number among the played orders
   uint32_t instrument_limit;     // low byte of the instrument count
   uint32_t sample_data_budget;   // file bytes that sample data may still take
-  bool cut_short;                // the source ended among the instruments: the rest stays empty
+  bool cut_short;                // the source ended early: what was not read stays empty
   uint32_t header_bpm;           // the header's BPM when it was above MAX_BPM, else 0
+  Cell* empty_cells;             // shared by the patterns the file does not hold; null until needed
 };
 
 // Records the failure in *why and returns false, so that a step can `return fail(...)`.
 bool fail(Loader& ld, LoadFailure failure, const char* format, ...) __attribute__((format(XM_PRINTF_STYLE, 3, 4)));
 
-// Records that the source ended among the instruments or samples (the first
-// such cut is the load's warning) and returns true: the load goes on with
-// what it has, and whatever was not read stays empty.
+// Records that the source ended early (the first such cut is the load's
+// warning) and returns true: the load goes on with what it has, and
+// whatever was not read stays empty.
 bool cut_here(Loader& ld, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // True when all byte_count bytes arrived.

@@ -20,7 +20,6 @@ static_assert(std::endian::native == std::endian::little, "file values are read 
 constexpr size_t MODULE_HEADER_FIELDS = offsetof(Module, order_table) + 256 - offsetof(Module, song_length);
 static_assert(MODULE_HEADER_FIELDS == 272, "Module fields must mirror header bytes 64..335");
 
-constexpr uint32_t PATTERN_HEADER_BYTES = 9;
 constexpr uint32_t TITLE_CHARACTERS = 20;
 
 // The ID text, compared as other players do: some trackers write it in
@@ -117,10 +116,6 @@ bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   if (m.channel_count == 0) return fail(ld, LOAD_BAD_CHANNEL_COUNT, "channel count %u (must be 1..64)", channels);
 
   ld.instrument_limit = m.instrument_count & 0xFF;
-  // Every stored pattern needs its header; refuse before sizing tables for them.
-  uint64_t header_bytes = uint64_t{ld.file_pattern_count} * PATTERN_HEADER_BYTES;
-  if (header_bytes > source_remaining(ld.src))
-    return fail(ld, LOAD_CUT_SHORT, "cut short: no room for the headers of %u patterns", ld.file_pattern_count);
   return true;
 }
 
@@ -161,14 +156,14 @@ void filter_title(const uint8_t* name, char (&title)[SONG_TITLE_BYTES]) {
 
 uint32_t xm_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src, platform::Heap* song_heap,
                  LoadError* why) {
-  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0};
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0, nullptr};
   if (!begin_load(ld, song_title)) return 0;
   return load_xm(ld, song_title);
 }
 
 uint32_t song_load(Module& m, char (&song_title)[SONG_TITLE_BYTES], SongSource& src, platform::Heap* song_heap,
                    LoadError* why) {
-  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0};
+  Loader ld{m, src, song_heap, why, 0, 0, 0, 0, false, 0, nullptr};
   if (!begin_load(ld, song_title)) return 0;
 
   // Enough to tell the formats apart: a MOD's signature ends at byte 1084.

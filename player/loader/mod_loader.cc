@@ -152,16 +152,31 @@ PatternPlan plan_patterns(const Loader& ld, const ModLayout& layout, const uint8
   return plan;
 }
 
-// One pattern's cells from its stored bytes. FLT8 stores channels 0..3 and
-// 4..7 as two 4-channel patterns one after the other.
-bool convert_pattern(Loader& ld, const ModLayout& layout, const uint8_t* bytes, Cell* cells, uint32_t number,
-                     uint32_t* lowest, uint32_t* highest) {
+// Where a cell lies among its pattern's bytes. FLT8 stores channels 0..3
+// and 4..7 as two 4-channel patterns one after the other.
+uint32_t cell_offset(const ModLayout& layout, uint32_t row, uint32_t c) {
+  uint32_t at = layout.pattern_pairs ? (c / HALF_CHANNELS) * ROWS * HALF_CHANNELS + row * HALF_CHANNELS + c % HALF_CHANNELS
+                                     : row * layout.channel_count + c;
+  return at * CELL_BYTES;
+}
+
+// The rows before the first whose cells did not all arrive, when `present`
+// bytes of the pattern did.
+uint32_t whole_rows(const ModLayout& layout, uint32_t present) {
+  for (uint32_t row = 0; row < ROWS; ++row)
+    for (uint32_t c = 0; c < layout.channel_count; ++c)
+      if (cell_offset(layout, row, c) + CELL_BYTES > present) return row;
+  return ROWS;
+}
+
+// The first `rows` rows of a pattern's cells from its stored bytes; the
+// others stay empty.
+bool convert_pattern(Loader& ld, const ModLayout& layout, const uint8_t* bytes, uint32_t rows, Cell* cells,
+                     uint32_t number, uint32_t* lowest, uint32_t* highest) {
   uint32_t channels = layout.channel_count;
-  for (uint32_t row = 0; row < ROWS; ++row) {
+  for (uint32_t row = 0; row < rows; ++row) {
     for (uint32_t c = 0; c < channels; ++c) {
-      uint32_t at = layout.pattern_pairs ? (c / HALF_CHANNELS) * ROWS * HALF_CHANNELS + row * HALF_CHANNELS + c % HALF_CHANNELS
-                                         : row * channels + c;
-      const uint8_t* b = bytes + at * CELL_BYTES;
+      const uint8_t* b = bytes + cell_offset(layout, row, c);
       uint32_t sample = (b[0] & 0xF0u) | (b[2] >> 4);
       uint32_t period = (b[0] & 0x0Fu) << 8 | b[1];
       if (layout.sample_slots == OLD_SLOTS &&
@@ -188,16 +203,27 @@ bool load_mod_patterns(Loader& ld, const ModLayout& layout, const PatternPlan& p
   uint8_t bytes[ROWS * MAX_MOD_CHANNELS * CELL_BYTES];
   uint32_t lowest = PROTRACKER_HIGHEST, highest = PROTRACKER_LOWEST;
   source_seek(ld.src, static_cast<int32_t>(plan.data_at), false);
+  // Cut inside the patterns: the rows that arrived whole play, the rest of
+  // the song is empty (all of them share one block of empty cells).
+  Cell* empty = nullptr;
   for (uint32_t p = 0; p < plan.stored; ++p) {
-    if (!read_all(ld, bytes, plan.pattern_bytes))
-      return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u (%u patterns of %u bytes from byte %u)", p,
-                  plan.stored, plan.pattern_bytes, plan.data_at);
     Pattern& pattern = m.patterns[p];
     pattern.row_count = ROWS;
     pattern.packed_size = static_cast<uint16_t>(plan.pattern_bytes);
+    if (ld.cut_short) {
+      if (!empty) empty = static_cast<Cell*>(song_alloc(ld.heap, ROWS * m.channel_count * sizeof(Cell)));
+      pattern.cells = empty;
+      if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", p);
+      continue;
+    }
+    uint32_t got = source_read(ld.src, bytes, plan.pattern_bytes);
+    uint32_t rows = whole_rows(layout, got);
     pattern.cells = static_cast<Cell*>(song_alloc(ld.heap, ROWS * m.channel_count * sizeof(Cell)));
     if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", p);
-    if (!convert_pattern(ld, layout, bytes, pattern.cells, p, &lowest, &highest)) return false;
+    if (!convert_pattern(ld, layout, bytes, rows, pattern.cells, p, &lowest, &highest)) return false;
+    if (got < plan.pattern_bytes)
+      cut_here(ld, "cut short inside pattern %u at row %u; later rows are empty and no sample is there",
+               p, rows);
   }
   // The three octaves of ProTracker, or as far as the song's own notes reach.
   m.period_min = ENGINE_PERIOD_SCALE * static_cast<int32_t>(lowest);
@@ -257,6 +283,7 @@ bool mod_layout(const uint8_t* head, uint32_t got, ModLayout* layout) {
 uint32_t mod_load(Loader& ld, const ModLayout& layout, const uint8_t* head, char (&song_title)[SONG_TITLE_BYTES]) {
   Module& m = ld.m;
   m.format = SONG_MOD;
+  m.rules = &MOD_RULES;
   set_format_name(m, layout);
   m.sample_slots = static_cast<uint16_t>(layout.sample_slots);
   if (layout.channel_count == 0 || layout.channel_count > MAX_MOD_CHANNELS)
@@ -299,14 +326,12 @@ uint32_t mod_load(Loader& ld, const ModLayout& layout, const uint8_t* head, char
   ld.instrument_limit = layout.sample_slots;
   ld.file_pattern_count = plan.stored;
   ld.highest_pattern = plan.stored - 1;
-  if (uint64_t{plan.data_at} + uint64_t{plan.stored} * plan.pattern_bytes > ld.src.data_size)
-    return fail(ld, LOAD_CUT_SHORT, "cut short inside the patterns (%u patterns of %u bytes from byte %u)",
-                plan.stored, plan.pattern_bytes, plan.data_at);
   if (!allocate_song_block(ld)) return 0;
   // Each sample is an instrument of one; an empty one keeps its name too,
   // since authors write their messages there.
   for (uint32_t k = 0; k < layout.sample_slots; ++k) std::memcpy(m.instruments[k].name, headers[k].name, NAME_BYTES);
-  if (!load_mod_patterns(ld, layout, plan) || !load_mod_samples(ld, headers, layout.sample_slots)) return 0;
+  if (!load_mod_patterns(ld, layout, plan)) return 0;
+  if (!ld.cut_short && !load_mod_samples(ld, headers, layout.sample_slots)) return 0;
   song_restart(m);
   return 1;
 }

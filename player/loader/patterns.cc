@@ -52,14 +52,29 @@ bool read_cell(CellBytes& in, Cell& cell) {
   return true;
 }
 
+// One block of empty 64-row cells that every pattern without its own shares;
+// the cells are never written once loaded.
+Cell* empty_cells(Loader& ld) {
+  if (!ld.empty_cells)
+    ld.empty_cells = static_cast<Cell*>(song_alloc(ld.heap, CREATED_PATTERN_ROWS * ld.m.channel_count * sizeof(Cell)));
+  return ld.empty_cells;
+}
+
+// Wherever the file ends, the song keeps what was read whole: the rows of a
+// cut pattern before the cut; the later patterns are empty, no instrument.
 bool load_stored_pattern(Loader& ld, uint32_t number) {
   Module& m = ld.m;
   Pattern& pattern = m.patterns[number];
   uint8_t head[9];
   // Where the header was read, so that a damaged one can be found in the file.
   uint32_t header_at = ld.src.read_position;
-  if (!read_all(ld, head, sizeof head))
-    return fail(ld, LOAD_CUT_SHORT, "cut short inside the header of pattern %u (at byte %u)", number, header_at);
+  if (!read_all(ld, head, sizeof head)) {
+    pattern.row_count = CREATED_PATTERN_ROWS;
+    pattern.cells = empty_cells(ld);
+    if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", number);
+    return cut_here(ld, "cut short inside the header of pattern %u (byte %u); no later rows or instruments",
+                    number, header_at);
+  }
   pattern.row_count = le16(head + 5);
   pattern.packed_size = le16(head + 7);
   if (pattern.packed_size == 0) return true;  // no data follows; cells stay null
@@ -67,16 +82,21 @@ bool load_stored_pattern(Loader& ld, uint32_t number) {
     return fail(ld, LOAD_BAD_ROW_COUNT, "pattern %u has %u rows (must be 1..256; header at byte %u)", number,
                 pattern.row_count, header_at);
 
-  // Every cell takes at least one byte, whatever the packed size claims.
   uint32_t cell_count = pattern.row_count * m.channel_count;
-  if (cell_count > source_remaining(ld.src)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
   pattern.cells = static_cast<Cell*>(song_alloc(ld.heap, cell_count * sizeof(Cell)));
   if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", number);
 
   CellBytes in(ld);
   for (uint32_t k = 0; k < cell_count; ++k) {
     Cell& cell = pattern.cells[k];
-    if (!read_cell(in, cell)) return fail(ld, LOAD_CUT_SHORT, "cut short inside pattern %u", number);
+    if (!read_cell(in, cell)) {
+      // The row the cut falls in is not whole: it stays empty, as the rest.
+      uint32_t whole_rows = k / m.channel_count;
+      std::fill(pattern.cells + whole_rows * m.channel_count, pattern.cells + cell_count, Cell{});
+      in.finish();
+      return cut_here(ld, "cut short inside pattern %u at row %u; later rows are empty and no instrument is there",
+                      number, whole_rows);
+    }
     if (cell.instrument > ld.instrument_limit) cell.instrument = 0;
   }
   in.finish();
@@ -85,16 +105,19 @@ bool load_stored_pattern(Loader& ld, uint32_t number) {
 
 }  // namespace
 
+// Patterns the file does not hold (beyond its count, or after a cut) are
+// empty 64-row ones.
 bool load_patterns(Loader& ld) {
   Module& m = ld.m;
-  for (uint32_t p = 0; p < ld.file_pattern_count; ++p)
+  uint32_t p = 0;
+  for (; p < ld.file_pattern_count && !ld.cut_short; ++p)
     if (!load_stored_pattern(ld, p)) return false;
-
-  for (uint32_t p = ld.file_pattern_count; p <= ld.highest_pattern; ++p) {
+  uint32_t last = std::max(ld.file_pattern_count, ld.highest_pattern + 1);
+  for (; p < last; ++p) {
     Pattern& pattern = m.patterns[p];
     pattern.row_count = CREATED_PATTERN_ROWS;
     pattern.packed_size = 0;
-    pattern.cells = static_cast<Cell*>(song_alloc(ld.heap, CREATED_PATTERN_ROWS * m.channel_count * sizeof(Cell)));
+    pattern.cells = empty_cells(ld);
     if (!pattern.cells) return fail(ld, LOAD_OUT_OF_MEMORY, "out of song memory in pattern %u", p);
   }
   return true;

@@ -13,6 +13,7 @@ void module_clear(Module& m) {
   std::memset(m.empty_sample_data, 0, sizeof m.empty_sample_data);
   m.empty_sample.data = m.empty_sample_data;
   m.output_rate = XMPLAYER_OUTPUT_RATE;
+  m.rules = &XM_RULES;
 }
 
 void set_bpm(Module& m, uint32_t bpm) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "player/model/format_rules.h"
 #include "xmplayer.h"
 
 namespace xm {
@@ -129,6 +130,7 @@ struct Module {
   int32_t current_order;
   int32_t current_row;
   int32_t pattern_delay;      // extra ticks of the current row
+  int32_t pattern_delay_rows; // a delay in rows, made ticks once the row's speed is settled (rules)
   int32_t next_order;         // -1 = none
   int32_t next_row;           // -1 = none
   uint32_t channel_count;     // 1..64
@@ -157,10 +159,10 @@ struct Module {
   uint16_t default_bpm;
   uint8_t order_table[MAX_ORDERS];
   uint8_t loaded_volslide_memory;  // global_volslide_memory as loaded, for a restart
-  // The format the song was loaded from. A MOD song keeps each channel's
-  // panning (an instrument does not set it) and its portamentos stay within
-  // period_min..period_max.
+  // The format the song was loaded from, and how that format plays. A MOD
+  // song's portamentos stay within period_min..period_max.
   uint8_t format;              // SONG_XM or SONG_MOD
+  const FormatRules* rules;    // never null: XM_RULES after module_clear
   char format_name[FORMAT_NAME_BYTES];  // "XM", "MOD (M.K.)", "MOD (15 samples)"
   uint16_t sample_slots;       // MOD: 31 or 15 sample headers in the file
   int32_t period_min;          // MOD: engine periods; 0..0 = no limits
@@ -190,13 +192,6 @@ void song_restart(Module& m);
 
 constexpr uint16_t FLAG_LINEAR_TABLE = 1;
 
-// MOD channels sit left, right, right, left, and so on, at 75 % separation:
-// fully apart sounds harsh on headphones, and the tracks still stand apart.
-constexpr int32_t MOD_PANNING_LEFT = 32;
-constexpr int32_t MOD_PANNING_RIGHT = 224;
-inline int32_t mod_channel_panning(uint32_t channel) {
-  return (channel % 4 == 0 || channel % 4 == 3) ? MOD_PANNING_LEFT : MOD_PANNING_RIGHT;
-}
 constexpr size_t SONG_TITLE_BYTES = 24;  // 20 characters 32..127, then four zero bytes
 
 // Sample for note n (1..96) of an instrument, or the song's empty_sample.

@@ -14,9 +14,9 @@ void song_restart(Module& m) {
   for (uint32_t k = 0; k < m.channel_count; ++k) {
     m.channels[k].voice = &m.voices[2 * k];
     m.voices[2 * k].step_int = 1;  // a step of 1.0
-    if (m.format == SONG_MOD) {
+    if (m.rules->fixed_channel_panning) {
       // Both voices of the pair, so that a note handed over keeps its side.
-      int32_t panning = mod_channel_panning(k);
+      int32_t panning = fixed_channel_panning(*m.rules, k);
       m.channels[k].panning = panning;
       m.channels[k].pan_env_panning = 32;
       m.voices[2 * k].final_panning = panning;
@@ -39,6 +39,7 @@ void song_restart(Module& m) {
   m.tick_samples_left = 0;
   m.tick = 0;
   m.pattern_delay = 0;
+  m.pattern_delay_rows = 0;
   m.current_order = 0;
   m.current_row = 0;
   m.next_order = 0;

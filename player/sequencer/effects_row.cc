@@ -54,15 +54,14 @@ void row_set_panning(Channel& ch, const Cell&, uint8_t param, Module&, RowContex
 }
 
 // An offset past the loop region leaves the voice's sound as it is: the row's
-// note just does not start. In a MOD song the note starts all the same, as
-// on the Amiga: a looped sample plays its loop, any other is silent at once.
+// note just does not start, unless the format's rules start it all the same.
 void row_sample_offset(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext& ctx) {
   if (param != 0) ch.offset_memory = uint32_t{param} * 256;
   uint64_t region_end = 0;
   if (ctx.sample) region_end = uint64_t{ctx.sample->loop_start} + ctx.sample->loop_length;
   if (ch.offset_memory < region_end) {
     ch.voice->start_offset = ch.offset_memory;
-  } else if (m.format == SONG_MOD && ctx.sample) {
+  } else if (m.rules->offset_past_end_starts_note && ctx.sample) {
     const Sample& s = *ctx.sample;
     ch.voice->start_offset = s.loop_type == LOOP_NONE ? s.length : s.loop_start;
   } else {
@@ -93,9 +92,8 @@ void row_pattern_break(Channel&, const Cell&, uint8_t param, Module& m, RowConte
   m.next_order = next < m.song_length ? next : 0;
 }
 
-// In a MOD song F00 ends the song, as ProTracker stops there.
 void row_speed_tempo(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
-  if (param == 0 && m.format == SONG_MOD) {
+  if (param == 0 && m.rules->speed_zero_ends_song) {
     m.song_end_requested = true;
   } else if (param < 32) {
     m.speed = param;
@@ -219,9 +217,14 @@ void row_note_delay(Channel& ch, const Cell&, uint8_t, Module&, RowContext& ctx)
   ch.update_flags = 0;
 }
 
-// Counted at the speed in force at this point of the row.
+// Counted at the speed in force at this point of the row, or, by the
+// format's rules, at the speed the row ends with (settle_next_position).
 void row_pattern_delay(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
-  m.pattern_delay = (param & 15) * m.speed;
+  if (m.rules->delay_at_row_end_speed) {
+    m.pattern_delay_rows = param & 15;
+  } else {
+    m.pattern_delay = (param & 15) * m.speed;
+  }
 }
 
 }  // namespace

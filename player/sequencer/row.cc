@@ -42,7 +42,7 @@ bool has_tone_porta(const Cell& cell) {
 // sample. A MOD channel keeps its own side.
 void reset_instrument(const Module& m, Channel& ch, const Sample& s) {
   ch.volume = s.volume;
-  if (m.format != SONG_MOD) ch.panning = s.panning;
+  if (!m.rules->fixed_channel_panning) ch.panning = s.panning;
   ch.vol_env_volume = 64;
   ch.pan_env_panning = 32;
   ch.fade_volume = FADE_VOLUME_FULL;

@@ -43,6 +43,10 @@ void choose_next_position(Module& m, bool no_loop) {
 }
 
 void settle_next_position(Module& m, bool no_loop) {
+  if (m.pattern_delay_rows != 0) {
+    m.pattern_delay = m.pattern_delay_rows * m.speed;
+    m.pattern_delay_rows = 0;
+  }
   if (m.song_end_requested) {
     m.song_end_requested = false;
     m.next_order = no_loop ? -1 : (m.restart_position < m.song_length ? m.restart_position : 0);

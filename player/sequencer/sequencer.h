@@ -28,9 +28,10 @@ bool take_next_position(Module& m);
 // row, the next order, or at the end of the order list the restart position
 // (nothing when no_loop).
 void choose_next_position(Module& m, bool no_loop);
-// After a row's effects: choose_next_position when the row chose nothing;
-// a row that ended a MOD song (F00) goes where the end of its order list
-// goes, whatever else it chose.
+// After a row's effects: a delay in rows becomes ticks at the row's final
+// speed; choose_next_position when the row chose nothing; a row that ended
+// a MOD song (F00) goes where the end of its order list goes, whatever else
+// it chose.
 void settle_next_position(Module& m, bool no_loop);
 
 // The first tick of the current row, for all channels.

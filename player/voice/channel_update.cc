@@ -81,7 +81,7 @@ void update_pitch(const Module& m, Channel& ch, Voice& v) {
   const uint8_t linear = (m.flags & FLAG_LINEAR_TABLE) ? 1 : 0;
   if (!ch.step_known || ch.step_period != ch.period || ch.step_pitch_delta != ch.pitch_delta ||
       ch.step_rate != m.output_rate || ch.step_linear != linear) {
-    const Step step = frequency_step(pitch_frequency(ch.period, ch.pitch_delta, linear), m.output_rate);
+    const Step step = frequency_step(pitch_frequency(ch.period, ch.pitch_delta, linear, m.rules->amiga_clock), m.output_rate);
     ch.step_known = 1;
     ch.step_linear = linear;
     ch.step_period = ch.period;

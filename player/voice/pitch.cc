@@ -20,7 +20,6 @@ constexpr double AMIGA_BASE_PERIOD = 13.375;   // period at k = 0
 constexpr double LINEAR_BASE_HZ = 8363.0;
 constexpr int64_t LINEAR_BASE_PERIOD = 4608;   // sounds at 8363 Hz
 constexpr int64_t LINEAR_TOP_PERIOD = 7680;    // period of note 0
-constexpr uint32_t AMIGA_CLOCK = 14317456;     // 8363 * 1712
 constexpr uint32_t FLOOR_HZ = 40;              // for periods at or below 0
 
 // 2^x as 2^round(x) * 2^(x - round(x)), so the fractional power stays in -0.5..0.5.
@@ -57,11 +56,11 @@ int32_t semitone_delta(uint8_t stored_note, int32_t x, const Sample& s, bool lin
   return amiga_period(stored_note + x, s.finetune) - amiga_period(stored_note, s.finetune);
 }
 
-uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear) {
+uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear, uint32_t amiga_clock) {
   // Exact sum: a period saturated at the 32-bit limit plus a delta must not wrap.
   int64_t sum = static_cast<int64_t>(period) + delta;
   if (sum <= 0) return FLOOR_HZ;
-  if (!linear) return AMIGA_CLOCK / static_cast<uint32_t>(sum);
+  if (!linear) return amiga_clock / static_cast<uint32_t>(sum);
   // The delta raises the pitch here, so it enters the exponent with the opposite sign.
   int64_t e = LINEAR_BASE_PERIOD - static_cast<int64_t>(period) + delta;
   double x = static_cast<double>(e) * static_cast<double>(C768);

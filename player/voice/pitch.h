@@ -23,8 +23,9 @@ int32_t amiga_period(int32_t n, int8_t finetune);
 int32_t note_to_period(int32_t n, const Sample& s, bool linear);
 // Pitch delta that raises a stored effective note by x semitones (arpeggio).
 int32_t semitone_delta(uint8_t stored_note, int32_t x, const Sample& s, bool linear);
-// Playback frequency in hertz of a period with a pitch offset.
-uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear);
+// Playback frequency in hertz of a period with a pitch offset; an Amiga
+// period sounds at amiga_clock / period (the format's clock, FormatRules).
+uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear, uint32_t amiga_clock);
 // Sample frames per output frame at output_rate frames per second, in 32.32.
 Step frequency_step(uint32_t hertz, uint32_t output_rate);
 

@@ -101,7 +101,8 @@ TEST(HostileModule, HeaderFieldsAtTheirExtremes) {
        },
        1, {}},
       {"pattern count 0", [](xmw::Song& s) { s.pattern_count = 0; }, 0, xm::LOAD_NO_PATTERNS},
-      {"pattern count 65535", [](xmw::Song& s) { s.pattern_count = 65535; }, 0, xm::LOAD_CUT_SHORT},
+      // The file ends among the pattern headers: what is there plays.
+      {"pattern count 65535", [](xmw::Song& s) { s.pattern_count = 65535; }, 1, {}},
       {"order table of 256 entries to pattern 255",
        [](xmw::Song& s) { s.orders.assign(256, 255); }, 1, {}},
       {"instrument count 0", [](xmw::Song& s) { s.instrument_count = 0; }, 1, {}},

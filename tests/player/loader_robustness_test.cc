@@ -20,9 +20,9 @@ void put32(std::vector<uint8_t>& file, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// Cut inside the header or the patterns the load fails; cut anywhere later
-// it loads with a warning, whatever was read whole kept as it is.
-TEST(LoaderCut, EveryCutAfterThePatternsLoads) {
+// Cut inside the module header the load fails; cut anywhere later it loads
+// with a warning, whatever was read whole kept as it is.
+TEST(LoaderCut, EveryCutAfterTheHeaderLoads) {
   xmw::Song song = rich_song();
   std::vector<uint8_t> file = xmw::write(song);
   LoadedSong full;
@@ -33,10 +33,11 @@ TEST(LoaderCut, EveryCutAfterThePatternsLoads) {
   xmw::Song patterns_only = song;
   patterns_only.instruments.clear();
   size_t instruments_at = xmw::write(patterns_only).size();
+  constexpr size_t HEADER_BYTES = 336;
 
   LoadedSong cut;
   for (size_t kept = 0; kept <= file.size(); ++kept) {
-    uint32_t want = kept >= instruments_at ? 1 : 0;
+    uint32_t want = kept >= HEADER_BYTES ? 1 : 0;
     ASSERT_EQ(cut.load(file, kept), want) << "cut at " << kept << ": " << cut.error.text;
     ASSERT_LE(cut.heap_used(), xm::load_memory_bound(kept)) << "cut at " << kept;
     if (!want) {
@@ -46,6 +47,26 @@ TEST(LoaderCut, EveryCutAfterThePatternsLoads) {
       continue;
     }
     ASSERT_EQ(cut.error.warning[0] != '\0', kept < file.size()) << "cut at " << kept;
+    ASSERT_EQ(cut.m.pattern_count, full.m.pattern_count) << "cut at " << kept;
+    if (kept < instruments_at) {
+      // Cut among the patterns: each pattern is as in the whole file up to
+      // its last whole row, empty from there on, and no instrument is there.
+      for (uint32_t p = 0; p < cut.m.pattern_count; ++p) {
+        const xm::Pattern& a = cut.m.patterns[p];
+        const xm::Pattern& b = full.m.patterns[p];
+        if (!a.cells || !b.cells) continue;
+        for (uint32_t k = 0; k < std::min<uint32_t>(a.row_count, b.row_count) * cut.m.channel_count; ++k) {
+          const xm::Cell& x = a.cells[k];
+          const xm::Cell& y = b.cells[k];
+          bool empty = x.note == 0 && x.instrument == 0 && x.volume_byte == 0 && x.effect == 0 && x.param == 0;
+          bool same = x.note == y.note && x.instrument == y.instrument && x.volume_byte == y.volume_byte &&
+                      x.effect == y.effect && x.param == y.param;
+          ASSERT_TRUE(empty || same) << "cut at " << kept << ", pattern " << p << ", cell " << k;
+        }
+      }
+      for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(cut.m.instruments[i].samples[0], nullptr) << "cut at " << kept;
+      continue;
+    }
     if (kept <= last_data_at) {
       // Nothing of the last instrument's sample arrived.
       ASSERT_EQ(cut.m.instruments[2].samples[0], nullptr) << "cut at " << kept;
@@ -142,7 +163,7 @@ TEST(LoaderMemory, DeclaredSizesStayInProportionToTheFile) {
          s.pattern_count = 65535;
          return xmw::write(s);
        },
-       0, xm::LOAD_CUT_SHORT},
+       1, xm::LOAD_OK},  // cut short: what is there plays
       {"256 rows of 64 channels in ten bytes",
        [] {
          xmw::Song s;
@@ -152,7 +173,7 @@ TEST(LoaderMemory, DeclaredSizesStayInProportionToTheFile) {
          s.patterns[0].raw_data = std::vector<uint8_t>(10, 0x80);
          return xmw::write(s);
        },
-       0, xm::LOAD_CUT_SHORT},
+       1, xm::LOAD_OK},  // cut short: ten cells, the rest empty
       {"16 samples of 4,194,303 frames with no data",
        [] {
          xmw::Song s;

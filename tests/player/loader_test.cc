@@ -69,26 +69,6 @@ TEST(LoaderFailures, EachRuleFailsWithItsReason) {
          s.instruments[0].samples[0].length_bytes = 8388608;
        },
        xm::LOAD_SAMPLE_TOO_LONG, "instrument 1, sample 1: 4194304 frames (must be below 4194304)"},
-      // Reads that come up short.
-      {"pattern headers beyond the end",
-       [](Song& s) {
-         s.instruments.clear();
-         s.pattern_count = 3;
-       },
-       xm::LOAD_CUT_SHORT, "cut short: no room for the headers of 3 patterns"},
-      {"cells beyond the end",
-       [](Song& s) {
-         s.instruments.clear();
-         s.patterns[0].raw_data = std::vector<uint8_t>(7, 0x80);  // 8 cells declared
-       },
-       xm::LOAD_CUT_SHORT, "cut short inside pattern 0"},
-      {"unpacked cell cut short",
-       [](Song& s) {
-         s.instruments.clear();
-         s.patterns[0].raw_data = std::vector<uint8_t>(7, 0x80);
-         s.patterns[0].raw_data->push_back(1);  // a note, then nothing
-       },
-       xm::LOAD_CUT_SHORT, "cut short inside pattern 0"},
   };
   for (const auto& c : cases) {
     Song song = base_song();
@@ -116,10 +96,51 @@ TEST(LoaderFailures, DamagedPatternHeaderNamesItsOffset) {
   EXPECT_EQ(loaded.load(xmw::write(no_rows)), 0u);
   EXPECT_EQ(loaded.error.text, "pattern 1 has 0 rows (must be 1..256; header at byte " + at + ")");
 
+  // Cut inside that header: what came before plays, with the place in the warning.
   for (size_t kept : {size_t{0}, size_t{8}}) {
-    EXPECT_EQ(loaded.load(xmw::write(song), second + kept), 0u) << kept;
-    EXPECT_EQ(loaded.error.failure, xm::LOAD_CUT_SHORT) << kept;
-    EXPECT_EQ(loaded.error.text, "cut short inside the header of pattern 1 (at byte " + at + ")") << kept;
+    EXPECT_EQ(loaded.load(xmw::write(song), second + kept), 1u) << kept;
+    EXPECT_EQ(loaded.error.warning, "cut short inside the header of pattern 1 (byte " + at + "); no later rows or instruments")
+        << kept;
+    ASSERT_NE(loaded.m.patterns[1].cells, nullptr);
+    EXPECT_EQ(loaded.m.patterns[1].cells[1 * 4 + 1].note, 0) << kept;
+  }
+}
+
+// Patterns that claim more than the file holds: the cells that arrived whole
+// (whole rows of them) play, the rest is empty, and the warning says where.
+TEST(LoaderDamaged, CutAmongThePatternsLoadsWithAWarning) {
+  static const struct {
+    const char* name;
+    void (*edit)(Song&);
+    const char* warning;
+  } cases[] = {
+      {"pattern headers beyond the end",
+       [](Song& s) {
+         s.instruments.clear();
+         s.pattern_count = 3;
+       },
+       "cut short inside the header of pattern 1 (byte 355); no later rows or instruments"},
+      {"cells beyond the end",
+       [](Song& s) {
+         s.instruments.clear();
+         s.patterns[0].raw_data = std::vector<uint8_t>(7, 0x80);  // 8 cells declared
+       },
+       "cut short inside pattern 0 at row 3; later rows are empty and no instrument is there"},
+      {"unpacked cell cut short",
+       [](Song& s) {
+         s.instruments.clear();
+         s.patterns[0].raw_data = std::vector<uint8_t>(7, 0x80);
+         s.patterns[0].raw_data->push_back(1);  // a note, then nothing
+       },
+       "cut short inside pattern 0 at row 3; later rows are empty and no instrument is there"},
+  };
+  for (const auto& c : cases) {
+    Song song = base_song();
+    c.edit(song);
+    LoadedSong loaded;
+    EXPECT_EQ(loaded.load(xmw::write(song)), 1u) << c.name;
+    EXPECT_STREQ(loaded.error.warning, c.warning) << c.name;
+    EXPECT_EQ(loaded.m.patterns[0].row_count, 4u) << c.name;
   }
 }
 

@@ -3,9 +3,11 @@
 // which a MOD song plays differently from an XM song.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "player/model/channel.h"
 #include "player/sequencer/sequencer.h"
 #include "player/model/voice.h"
+#include "player/output/offline_render.h"
 #include "support/load_song.h"
 #include "tests/support/mod_writer/mod_writer.h"
 #include "tests/support/xm_writer/xm_writer.h"
@@ -171,23 +174,48 @@ TEST(ModSamples, HeaderFieldsLoopsAndPlainData) {
   EXPECT_EQ(std::string(loaded.m.instruments[4].name, 9), "greetings");
 }
 
-// Cut before the patterns end the load fails; cut among the samples it loads
-// with a warning. The memory bound holds at every cut.
+// Cut anywhere after the header the module loads with a warning: the rows
+// that arrived whole play, the rest of a cut pattern, the later patterns
+// and the samples not read whole are empty. The memory bound holds at every cut.
 TEST(ModCut, EveryCut) {
   modw::Song song = small_mod("M.K.", 4);
+  song.orders = {0, 1};
+  song.patterns.push_back(song.patterns[0]);
   std::vector<uint8_t> file = modw::write(song);
-  size_t samples_at = 1084 + 1024;
+  constexpr size_t ROW_BYTES = 4 * 4, PATTERN_BYTES = 64 * ROW_BYTES;
+  size_t samples_at = 1084 + 2 * PATTERN_BYTES;
   LoadedSong cut;
   for (size_t kept = 0; kept <= file.size(); ++kept) {
-    uint32_t want = kept >= samples_at ? 1 : 0;
+    uint32_t want = kept >= 1084 ? 1 : 0;
     ASSERT_EQ(cut.load(file, kept), want) << "cut at " << kept << ": " << cut.error.text;
     ASSERT_LE(cut.heap_used(), xm::load_memory_bound(kept)) << "cut at " << kept;
     if (!want) {
-      ASSERT_EQ(cut.error.failure, kept < 1084 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT) << "cut at " << kept;
+      ASSERT_EQ(cut.error.failure, xm::LOAD_NOT_XM) << "cut at " << kept;
       continue;
     }
     ASSERT_EQ(cut.error.warning[0] != '\0', kept < file.size()) << "cut at " << kept;
+    ASSERT_EQ(cut.m.pattern_count, 2u) << "cut at " << kept;
   }
+
+  // Half of row 1 of the second pattern: its row 0 plays, row 1 is empty, no sample is there.
+  ASSERT_EQ(cut.load(file, 1084 + PATTERN_BYTES + ROW_BYTES + 8), 1u);
+  EXPECT_STREQ(cut.error.warning,
+               "cut short inside pattern 1 at row 1; later rows are empty and no sample is there");
+  const xm::Pattern& second = cut.m.patterns[1];
+  ASSERT_EQ(second.row_count, 64u);
+  EXPECT_EQ(second.cells[0].note, C4 + 1);
+  EXPECT_EQ(second.cells[1 * 4 + 3].note, 0);
+  EXPECT_EQ(cut.m.patterns[0].cells[1 * 4 + 3].note, C4 + 1);
+  EXPECT_EQ(cut.m.instruments[0].samples[0], nullptr);
+  // The song still lasts its two patterns.
+  PlayerRender* r = player_render_open(file.data(), static_cast<uint32_t>(1084 + PATTERN_BYTES + 20), SRC_MEMORY,
+                                       nullptr, 0);
+  ASSERT_NE(r, nullptr);
+  PlayerSongLength length{};
+  EXPECT_EQ(player_render_length(r, &length), RENDER_SONG_ENDS);
+  EXPECT_EQ(length.pass_frames, 2u * 64 * 6 * 960);
+  player_render_close(r);
+
   cut.load(file, samples_at + 10);
   EXPECT_STREQ(cut.error.warning, "cut short inside sample 1; the rest is silent");
   ASSERT_NE(cut.m.instruments[0].samples[0], nullptr);
@@ -207,8 +235,26 @@ std::vector<int16_t> render(const void* source, uint32_t size, uint32_t kind, ui
   return out;
 }
 
+// The first `frames` frames of a song rendered offline, played by `rules`
+// instead of its format's own when given.
+std::vector<int16_t> render_offline(const std::vector<uint8_t>& file, const xm::FormatRules* rules, uint32_t frames) {
+  auto p = std::make_unique<xm::Player>();
+  xm::LoadError why{};
+  EXPECT_TRUE(xm::offline_open(*p, file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY | FLAG_NO_LOOP, &why))
+      << why.text;
+  if (rules) p->module.rules = rules;
+  std::vector<int16_t> out;
+  xm::OutputBlock block;
+  while (out.size() < 2 * size_t{frames} && xm::offline_render(*p, block) != xm::BlockResult::SONG_ENDED_NOTHING)
+    out.insert(out.end(), &block[0][0], &block[0][0] + 2 * xm::BLOCK_FRAMES);
+  xm::offline_close(*p);
+  out.resize(std::min(out.size(), 2 * size_t{frames}));
+  return out;
+}
+
 // A song whose semantics agree in both formats: each channel plays its own
-// sample, so the XM instrument's panning can stand for the MOD channel's.
+// sample, so the XM instrument's panning can stand for the MOD channel's,
+// and the XM song played at the MOD's clock sounds the same.
 TEST(ModRender, SameAsTheSongWrittenAsXm) {
   struct Note {
     int row, channel, note;  // note -1: none
@@ -258,7 +304,7 @@ TEST(ModRender, SameAsTheSongWrittenAsXm) {
     x.volume = s.volume;
     int nibble = finetunes[k] & 15;
     x.finetune = static_cast<int8_t>(16 * (nibble >= 8 ? nibble - 16 : nibble));
-    x.panning = static_cast<uint8_t>(k == 0 || k == 3 ? xm::MOD_PANNING_LEFT : xm::MOD_PANNING_RIGHT);
+    x.panning = static_cast<uint8_t>(k == 0 || k == 3 ? xm::MOD_RULES.fixed_panning_left : xm::MOD_RULES.fixed_panning_right);
     if (k != 1) {
       x.loop_type = 1;
       x.loop_start = 2 * s.loop_start;
@@ -269,11 +315,13 @@ TEST(ModRender, SameAsTheSongWrittenAsXm) {
   std::vector<uint8_t> mod_file = modw::write(mod);
   std::vector<uint8_t> xm_file = xmw::write(xm);
   constexpr uint32_t FRAMES = 48000 * 4;
-  std::vector<int16_t> from_xm = render(xm_file.data(), static_cast<uint32_t>(xm_file.size()), SRC_MEMORY, FRAMES);
-  std::vector<int16_t> from_mod =
-      render(mod_file.data(), static_cast<uint32_t>(mod_file.size()), SRC_MEMORY, FRAMES);
+  xm::FormatRules xm_at_mod_clock = xm::XM_RULES;
+  xm_at_mod_clock.amiga_clock = xm::MOD_RULES.amiga_clock;
+  std::vector<int16_t> from_xm = render_offline(xm_file, &xm_at_mod_clock, FRAMES);
+  std::vector<int16_t> from_mod = render_offline(mod_file, nullptr, FRAMES);
   ASSERT_GT(from_xm.size(), 48000u);
   EXPECT_TRUE(from_mod == from_xm);
+  EXPECT_TRUE(render(mod_file.data(), static_cast<uint32_t>(mod_file.size()), SRC_MEMORY, FRAMES) == from_mod);
 
   // The file source gives the same.
   std::string path = testing::TempDir() + "mod_render_test.mod";
@@ -283,6 +331,77 @@ TEST(ModRender, SameAsTheSongWrittenAsXm) {
   std::fclose(f);
   EXPECT_TRUE(render(path.c_str(), 0, SRC_FILE, FRAMES) == from_mod);
   std::remove(path.c_str());
+}
+
+// A MOD period counts cycles of the PAL Amiga's clock: a 32-value loop at
+// period 428 sounds at 7,093,789.2 / 856 / 32 = 258.97 Hz, measured by the
+// rising zero crossings of the render.
+TEST(ModPlayback, PitchOfThePalClock) {
+  modw::Song song;
+  song.orders = {0};
+  song.patterns.emplace_back(modw::Pattern(4)).at(0, 0) = {428, 1, 0, 0};
+  std::vector<int8_t> sine(32);
+  for (int i = 0; i < 32; ++i) sine[i] = static_cast<int8_t>(std::lround(100 * std::sin(2 * M_PI * i / 32)));
+  song.samples.push_back(modw::make_sample(sine, 0, 16));
+  std::vector<uint8_t> file = modw::write(song);
+  std::vector<int16_t> out = render(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, 2 * 48000);
+  ASSERT_EQ(out.size(), 2u * 2 * 48000);
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (size_t i = 4800; i + 1 < out.size() / 2; ++i) {
+    double a = out[2 * i], b = out[2 * i + 2];
+    if (a < 0 && b >= 0) {
+      double at = static_cast<double>(i) + a / (a - b);
+      if (first < 0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  ASSERT_GT(crossings, 400);
+  double hertz = (crossings - 1) * 48000.0 / (last - first);
+  EXPECT_NEAR(1200 * std::log2(hertz / (7093789.2 / 856 / 32)), 0.0, 0.1) << hertz << " Hz";
+}
+
+// A pattern delay and a speed change on one row: a MOD delays by the speed
+// the row ends with, wherever the Fxx stands; an XM by the speed in force
+// where its EEx stands.
+TEST(ModPlayback, PatternDelayCountsTheRowsFinalSpeed) {
+  static const struct {
+    const char* name;
+    bool mod;
+    int delay_channel, speed_channel;
+    uint32_t first_row_ticks;
+  } cases[] = {
+      {"MOD, speed after the delay", true, 0, 1, 3 * 3},  {"MOD, speed before the delay", true, 1, 0, 3 * 3},
+      {"XM, speed after the delay", false, 0, 1, 3 + 2 * 6}, {"XM, speed before the delay", false, 1, 0, 3 * 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file;
+    if (c.mod) {
+      modw::Song song = small_mod("M.K.", 4);
+      song.patterns[0].at(0, c.delay_channel) = {0, 0, 0xE, 0xE2};
+      song.patterns[0].at(0, c.speed_channel) = {0, 0, 0xF, 0x03};
+      file = modw::write(song);
+    } else {
+      xmw::Song song;
+      song.orders = {0};
+      song.channels = 4;
+      xmw::Pattern& p = song.patterns.emplace_back(xmw::Pattern(64, 4));
+      p.at(0, c.delay_channel) = {0, 0, 0, 0xE, 0xE2};
+      p.at(0, c.speed_channel) = {0, 0, 0, 0xF, 0x03};
+      file = xmw::write(song);
+    }
+    uint64_t frames = uint64_t{c.first_row_ticks + 63 * 3} * 960;
+    PlayerRender* r = player_render_open(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, nullptr, 0);
+    ASSERT_NE(r, nullptr) << c.name;
+    PlayerSongLength length{};
+    EXPECT_EQ(player_render_length(r, &length), RENDER_SONG_ENDS) << c.name;
+    EXPECT_EQ(length.pass_frames, frames) << c.name;
+    player_render_close(r);
+    EXPECT_EQ(render(file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY, 48000 * 10).size(),
+              2 * 1024 * ((frames + 1023) / 1024))
+        << c.name;
+  }
 }
 
 // Plays the first `ticks` ticks of a loaded song.
@@ -296,7 +415,8 @@ TEST(ModPlayback, ChannelsKeepTheirSidesWhateverTheSample) {
   LoadedSong loaded;
   ASSERT_EQ(loaded.load(modw::write(song)), 1u);
   play_ticks(loaded.m, 1);
-  const int32_t sides[] = {32, 224, 224, 32};
+  // A quarter from either side, as the established players place MOD channels.
+  const int32_t sides[] = {64, 191, 191, 64};
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(loaded.m.channels[c].panning, sides[c]) << c;
     EXPECT_EQ(loaded.m.channels[c].voice->final_panning, sides[c]) << c;

@@ -83,7 +83,7 @@ TEST(PitchTest, Frequencies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(xm::pitch_frequency(c.period, c.delta, c.linear), c.hertz);
+    EXPECT_EQ(xm::pitch_frequency(c.period, c.delta, c.linear, xm::XM_RULES.amiga_clock), c.hertz);
   }
 }
 

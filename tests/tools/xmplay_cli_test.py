@@ -128,7 +128,7 @@ class BadFiles(unittest.TestCase):
             ("no_channels.xm", "channel count 0 (must be 1..64)"),
             ("no_orders.xm", "song length 0 (must be 1..256)"),
             ("many_samples.xm", "instrument 1: 17 samples (must be at most 16)"),
-            ("cut_short.xm", "cut short inside pattern 1"),
+            ("cut_short.xm", "cut short inside the module header"),
         ]
         for name, reason in cases:
             for mode in (["--info"], ["--render", os.path.join(SONGS, "out.wav")], []):
@@ -330,7 +330,7 @@ class Render(unittest.TestCase):
             os.remove(fifo)
         with open(song("cut_short.xm"), "rb") as f:
             r = run("--info", "-", stdin=f)
-        self.assertEqual((r.returncode, r.stderr.decode()), (1, "xmplay: standard input: cut short inside pattern 1\n"))
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, "xmplay: standard input: cut short inside the module header\n"))
 
     def test_volume_and_start_order(self):
         r = run("--render", "-", "--raw", "--volume", "0", song("tune.xm"))
@@ -470,7 +470,7 @@ class InfoJson(unittest.TestCase):
             "duration": {"frames": 23040, "rate": 48000, "ms": 480}, "ending": "end", "loop": None, "warnings": []})
         self.assertEqual((endless["ending"], endless["loop"], endless["duration"]),
                          ("jumps_back", {"order": 0, "row": 0}, {"frames": ENDLESS_PASS, "rate": 48000, "ms": 960}))
-        self.assertEqual(cut["error"], {"kind": "cut_short", "message": "cut short inside pattern 1"})
+        self.assertEqual(cut["error"], {"kind": "cut_short", "message": "cut short inside the module header"})
         self.assertEqual(missing["error"], {"kind": "cannot_read", "message": "cannot open: No such file or directory"})
         for o in (cut, missing):
             self.assertEqual({k for k, v in o.items() if v is not None}, {"file", "error"})
@@ -587,7 +587,7 @@ class SeveralFiles(unittest.TestCase):
             shutil.copy(song(source), os.path.join(self.inputs, name))
         with open(os.path.join(self.inputs, "notes.txt"), "w") as f:
             f.write("not a module, and not taken from a folder\n")
-        self.bad_line = "xmplay: %s: cut short inside pattern 1\n" % os.path.join(self.inputs, "b.XM")
+        self.bad_line = "xmplay: %s: cut short inside the module header\n" % os.path.join(self.inputs, "b.XM")
 
     def tearDown(self):
         shutil.rmtree(self.dir)

@@ -83,12 +83,9 @@ int main(int argc, char** argv) {
   xmw::Song many_samples = steady_song(1, 8, 1, 3, 125);
   many_samples.instruments[0].sample_count = 17;
   ok &= save(dir + "many_samples.xm", xmw::write(many_samples));
-  // Cut 4 bytes into the data of the second pattern.
-  xmw::Song two = steady_song(2, 8, 1, 3, 125);
-  two.patterns[1].at(3, 0) = {50, 1};
-  std::vector<uint8_t> cut = xmw::write(two);
-  size_t second_pattern = 60 + 276 + 9 + xmw::write_pattern_data(two.patterns[0]).size();
-  cut.resize(second_pattern + 9 + 4);
+  // Cut inside the module header (a cut among the patterns plays what is there).
+  std::vector<uint8_t> cut = xmw::write(steady_song(2, 8, 1, 3, 125));
+  cut.resize(200);
   ok &= save(dir + "cut_short.xm", cut);
   const char text[] = "This is a text file, not a module.\n";
   ok &= save(dir + "text.xm", text, sizeof text - 1);

@@ -1,0 +1,38 @@
+// What sets one module format's playback apart from another's, chosen once
+// at load: the engine reads these instead of asking which format it plays.
+#pragma once
+
+#include <cstdint>
+
+namespace xm {
+
+struct FormatRules {
+  // Hertz times engine period for the Amiga frequency table (engine periods
+  // are four times the Amiga's own).
+  uint32_t amiga_clock;
+  // Channels sit at fixed sides (fixed_panning_left/right, LRRL…) and an
+  // instrument never sets the panning.
+  bool fixed_channel_panning;
+  int32_t fixed_panning_left;
+  int32_t fixed_panning_right;
+  // A pattern delay lasts its rows at the speed the row ends with, so that a
+  // speed change later in the same row counts.
+  bool delay_at_row_end_speed;
+  // Speed 0 (F00) ends the song instead of setting the speed.
+  bool speed_zero_ends_song;
+  // A sample offset past the sample's end still starts the note: a looped
+  // sample plays its loop, any other is silent at once.
+  bool offset_past_end_starts_note;
+};
+
+// XM: the 8363 Hz × 1712 table; instruments pan; delays count at the speed in force.
+extern const FormatRules XM_RULES;
+// MOD: the PAL Amiga's clock (7,093,789.2 Hz, two clocks per period step) and its behaviour.
+extern const FormatRules MOD_RULES;
+
+// The fixed side of channel k: left, right, right, left, and so on.
+inline int32_t fixed_channel_panning(const FormatRules& r, uint32_t channel) {
+  return (channel % 4 == 0 || channel % 4 == 3) ? r.fixed_panning_left : r.fixed_panning_right;
+}
+
+}  // namespace xm
