@@ -6,10 +6,32 @@
 
 namespace xm {
 
+// The vibrato and tremolo waves: a wave value v (sine, ramp or square, of
+// peak `peak`) times the depth becomes a pitch offset of
+// (v × depth >> vibrato_shift) × vibrato_scale engine periods and a volume
+// offset of v × depth >> tremolo_shift; the shifts round toward minus
+// infinity, or toward zero (the same size on both sides of the wave).
+struct WaveRules {
+  const uint8_t* sine;  // positive half-wave, 32 entries, rising to `peak`
+  int32_t peak;
+  uint8_t vibrato_shift;
+  uint8_t vibrato_scale;
+  uint8_t tremolo_shift;
+  bool vibrato_on_first_tick;  // 4xy and 6xy also act (and advance) on the row's first tick
+  bool round_toward_zero;
+};
+
+// How notes become periods when the song does not use the linear table.
+enum class AmigaNotes : uint8_t {
+  FORMULA,     // 13.375 × 2^(k / 12) engine periods, fine-tune between neighbours
+  PROTRACKER,  // the Amiga trackers' own period table, in whole Amiga periods
+};
+
 struct FormatRules {
   // Hertz times engine period for the Amiga frequency table (engine periods
   // are four times the Amiga's own).
   uint32_t amiga_clock;
+  AmigaNotes amiga_notes;
   // Channels sit at fixed sides (fixed_panning_left/right, LRRL…) and an
   // instrument never sets the panning.
   bool fixed_channel_panning;
@@ -23,6 +45,7 @@ struct FormatRules {
   // A sample offset past the sample's end still starts the note: a looped
   // sample plays its loop, any other is silent at once.
   bool offset_past_end_starts_note;
+  WaveRules waves;
 };
 
 // XM: the 8363 Hz × 1712 table; instruments pan; delays count at the speed in force.

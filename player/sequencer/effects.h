@@ -43,6 +43,6 @@ extern const RowEffect extended_row_effects[16];  // E0..EF by x; null = nothing
 extern const TickEffect tick_effects[TICK_EFFECT_COUNT];
 
 void volume_column_row(Channel& ch, uint8_t volume_byte);
-void volume_column_tick(Channel& ch, uint8_t volume_byte);
+void volume_column_tick(const Module& m, Channel& ch, uint8_t volume_byte);
 
 }  // namespace xm

@@ -24,10 +24,10 @@ void row_tone_porta(Channel& ch, const Cell&, uint8_t param, Module&, RowContext
   cancel_trigger(ch);
 }
 
-void row_vibrato(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {
+void row_vibrato(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext&) {
   remember(ch.vibrato_speed, param >> 4);
   remember(ch.vibrato_depth, param & 15);
-  do_vibrato(ch);
+  if (m.rules->waves.vibrato_on_first_tick) do_vibrato(m, ch);
 }
 
 // The speed stays what the last 3xx or volume-column Fy set.
@@ -37,9 +37,9 @@ void row_tone_porta_volslide(Channel& ch, const Cell&, uint8_t param, Module&, R
   cancel_trigger(ch);
 }
 
-void row_vibrato_volslide(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {
+void row_vibrato_volslide(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext&) {
   remember(ch.volslide_memory, param);
-  do_vibrato(ch);
+  if (m.rules->waves.vibrato_on_first_tick) do_vibrato(m, ch);
 }
 
 // The tremolo starts on the second tick.

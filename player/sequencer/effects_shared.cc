@@ -7,10 +7,6 @@
 
 namespace xm {
 
-const uint8_t sine_table[32] = {0,   12,  25,  37,  49,  60,  71,  81,  90,  98,  106,
-                                112, 117, 122, 125, 126, 127, 126, 125, 122, 117, 112,
-                                106, 98,  90,  81,  71,  60,  49,  37,  25,  12};
-
 const RetrigStep retrig_volume_table[16] = {
     {0, 1, 1, 0},   {-1, 1, 1, 0}, {-2, 1, 1, 0}, {-4, 1, 1, 0},
     {-8, 1, 1, 0},  {-16, 1, 1, 0}, {0, 2, 3, 0},  {0, 1, 1, 1},
@@ -18,27 +14,37 @@ const RetrigStep retrig_volume_table[16] = {
     {8, 1, 1, 0},   {16, 1, 1, 0}, {0, 3, 1, 1},  {0, 2, 1, 0},
 };
 
-int32_t wave_value(uint8_t& pos, uint8_t speed, uint8_t depth, int waveform) {
+int32_t wave_value(const WaveRules& w, uint8_t& pos, uint8_t speed, uint8_t depth, int waveform) {
   int32_t p = pos & 63;
   pos = static_cast<uint8_t>((p + speed) & 63);
-  int32_t s;
   switch (waveform & 3) {
-    case 0: s = p < 32 ? sine_table[p] : -sine_table[p - 32]; break;
-    case 1: s = 126 - 4 * p; break;  // falls from +126 to -126 over one cycle
-    default: s = p < 32 ? 127 : -127; break;
+    case 0: return (p < 32 ? w.sine[p] : -w.sine[p - 32]) * depth;
+    // Falls from just below the peak to just above minus the peak over one cycle.
+    case 1: return (w.peak - 1 - (w.peak + 1) / 32 * p) * depth;
+    default: return (p < 32 ? w.peak : -w.peak) * depth;
   }
-  return (s * depth) >> 5;
 }
 
-void do_vibrato(Channel& ch) {
-  ch.pitch_delta = wave_value(ch.vibrato_pos, ch.vibrato_speed, ch.vibrato_depth,
-                              ch.wave_control & 3) >> 1;
+namespace {
+
+int32_t scale_wave(const WaveRules& w, int32_t v, int shift) {
+  if (w.round_toward_zero && v < 0) return -(-v >> shift);
+  return v >> shift;
+}
+
+}  // namespace
+
+void do_vibrato(const Module& m, Channel& ch) {
+  const WaveRules& w = m.rules->waves;
+  int32_t v = wave_value(w, ch.vibrato_pos, ch.vibrato_speed, ch.vibrato_depth, ch.wave_control & 3);
+  ch.pitch_delta = scale_wave(w, v, w.vibrato_shift) * w.vibrato_scale;
   ch.update_flags |= UPD_PITCH;
 }
 
-void do_tremolo(Channel& ch) {
-  ch.volume_delta = wave_value(ch.tremolo_pos, ch.tremolo_speed, ch.tremolo_depth,
-                               (ch.wave_control >> 4) & 3);
+void do_tremolo(const Module& m, Channel& ch) {
+  const WaveRules& w = m.rules->waves;
+  int32_t v = wave_value(w, ch.tremolo_pos, ch.tremolo_speed, ch.tremolo_depth, (ch.wave_control >> 4) & 3);
+  ch.volume_delta = scale_wave(w, v, w.tremolo_shift);
   ch.update_flags |= UPD_VOLUME;
 }
 

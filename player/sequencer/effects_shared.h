@@ -10,9 +10,6 @@
 
 namespace xm {
 
-// Positive half-wave of the vibrato and tremolo sine: 127 * sin(pi * i / 32).
-extern const uint8_t sine_table[32];
-
 // Volume change of the multi-retrigger for mode c:
 // new volume = ((v * mul) / div >> shift) + add, division toward zero.
 struct RetrigStep {
@@ -31,9 +28,9 @@ inline int32_t saturate32(int64_t v) {
 }
 inline void add_saturating(int32_t& value, int64_t delta) { value = saturate32(int64_t{value} + delta); }
 
-// Value of the wave at pos (scaled by depth / 32), then pos advances by speed.
+// Value of the format's wave at pos times depth, then pos advances by speed.
 // waveform: 0 sine, 1 ramp, 2 and 3 square.
-int32_t wave_value(uint8_t& pos, uint8_t speed, uint8_t depth, int waveform);
+int32_t wave_value(const WaveRules& w, uint8_t& pos, uint8_t speed, uint8_t depth, int waveform);
 
 // A MOD song's portamentos stop at its period limits; an XM song has none.
 inline void keep_period_in_range(const Module& m, Channel& ch) {
@@ -42,8 +39,8 @@ inline void keep_period_in_range(const Module& m, Channel& ch) {
   if (ch.period > m.period_max) ch.period = m.period_max;
 }
 
-void do_vibrato(Channel& ch);
-void do_tremolo(Channel& ch);
+void do_vibrato(const Module& m, Channel& ch);
+void do_tremolo(const Module& m, Channel& ch);
 void do_tone_porta(Channel& ch);
 void do_tremor(Channel& ch);
 // Axy, 5xy and 6xy: the high nibble of volslide_memory raises, else the low one lowers.

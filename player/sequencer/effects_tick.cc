@@ -13,10 +13,10 @@ namespace {
 void tick_arpeggio(Channel& ch, const Cell&, uint8_t x, uint8_t y, Module& m, RowContext& ctx) {
   if (x == 0 && y == 0) return;
   const Sample& s = ctx.sample ? *ctx.sample : m.empty_sample;
-  bool linear = (m.flags & FLAG_LINEAR_TABLE) != 0;
+  NoteTable table = note_table(m);
   switch (m.tick % 3) {
-    case 1: ch.pitch_delta = semitone_delta(ch.effective_note, x, s, linear); break;
-    case 2: ch.pitch_delta = semitone_delta(ch.effective_note, y, s, linear); break;
+    case 1: ch.pitch_delta = semitone_delta(ch.effective_note, x, s, table); break;
+    case 2: ch.pitch_delta = semitone_delta(ch.effective_note, y, s, table); break;
     default: break;
   }
   ch.update_flags |= UPD_PITCH;
@@ -41,19 +41,19 @@ void tick_tone_porta(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowCon
   do_tone_porta(ch);
 }
 
-void tick_vibrato(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) { do_vibrato(ch); }
+void tick_vibrato(Channel& ch, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) { do_vibrato(m, ch); }
 
 void tick_tone_porta_volslide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
   do_tone_porta(ch);
   volume_slide(ch);
 }
 
-void tick_vibrato_volslide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
-  do_vibrato(ch);
+void tick_vibrato_volslide(Channel& ch, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) {
+  do_vibrato(m, ch);
   volume_slide(ch);
 }
 
-void tick_tremolo(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) { do_tremolo(ch); }
+void tick_tremolo(Channel& ch, const Cell&, uint8_t, uint8_t, Module& m, RowContext&) { do_tremolo(m, ch); }
 
 void tick_volume_slide(Channel& ch, const Cell&, uint8_t, uint8_t, Module&, RowContext&) {
   volume_slide(ch);

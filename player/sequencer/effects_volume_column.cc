@@ -43,7 +43,7 @@ void volume_column_row(Channel& ch, uint8_t v) {
 }
 
 // The plain slides act again on every later tick, so a row slides speed times.
-void volume_column_tick(Channel& ch, uint8_t v) {
+void volume_column_tick(const Module& m, Channel& ch, uint8_t v) {
   int32_t y = v & 15;
   switch (v >> 4) {
     case 0x6:
@@ -56,7 +56,7 @@ void volume_column_tick(Channel& ch, uint8_t v) {
       break;
     case 0xB:
       ch.vibrato_depth = static_cast<uint8_t>(y);
-      do_vibrato(ch);
+      do_vibrato(m, ch);
       break;
     case 0xD: slide_panning(ch, -y); break;
     case 0xE: slide_panning(ch, y); break;

@@ -78,7 +78,7 @@ void row_channel(Module& m, Channel& ch, const Cell& cell, RowContext& ctx) {
   if (cell.note >= 1 && cell.note <= LAST_NOTE) {
     int32_t n = cell.note - 1 + s.relative_note;
     ch.effective_note = static_cast<uint8_t>(n);
-    ch.note_period = note_to_period(n, s, (m.flags & FLAG_LINEAR_TABLE) != 0);
+    ch.note_period = note_to_period(n, s, note_table(m));
     if (!tone_porta) ch.period = ch.note_period;
     ch.update_flags |= UPD_TRIGGER;
   }
@@ -114,7 +114,7 @@ void tick_channel(Module& m, Channel& ch, const Cell& cell) {
   if (in.panning_type & ENV_ON) envelope_step(ch, in, EnvelopeKind::PANNING);
   if (ch.released) fade_step(ch, in);
 
-  volume_column_tick(ch, cell.volume_byte);
+  volume_column_tick(m, ch, cell.volume_byte);
   if (cell.effect < TICK_EFFECT_COUNT && tick_effects[cell.effect]) {
     tick_effects[cell.effect](ch, cell, cell.param >> 4, cell.param & 15, m, ctx);
   }

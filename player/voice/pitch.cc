@@ -22,6 +22,14 @@ constexpr int64_t LINEAR_BASE_PERIOD = 4608;   // sounds at 8363 Hz
 constexpr int64_t LINEAR_TOP_PERIOD = 7680;    // period of note 0
 constexpr uint32_t FLOOR_HZ = 40;              // for periods at or below 0
 
+// The Amiga trackers' periods of their three octaves, fine-tune 0.
+constexpr int32_t PROTRACKER_PERIODS[36] = {
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+constexpr int32_t PROTRACKER_FIRST_NOTE = 36;
+constexpr int32_t ENGINE_PERIODS_PER_AMIGA_PERIOD = 4;
+
 // 2^x as 2^round(x) * 2^(x - round(x)), so the fractional power stays in -0.5..0.5.
 double power_of_two(double x) {
   double whole = std::nearbyint(x);
@@ -45,15 +53,34 @@ int32_t amiga_period(int32_t n, int8_t finetune) {
   return static_cast<int32_t>(p1 + product / 128);
 }
 
-int32_t note_to_period(int32_t n, const Sample& s, bool linear) {
-  if (!linear) return amiga_period(n, s.finetune);
+// Outside the three octaves each octave doubles or halves the nearest one;
+// a fine-tune moves the period by eighths of a semitone, kept in whole
+// Amiga periods as the trackers' own tables are.
+int32_t protracker_period(int32_t n, int8_t finetune) {
+  int32_t k = n - PROTRACKER_FIRST_NOTE;
+  int32_t octaves_down = 0;
+  if (k < 0) octaves_down = (-k + 11) / 12;
+  if (k >= 36) octaves_down = -((k - 36) / 12 + 1);
+  k += 12 * octaves_down;
+  double period = PROTRACKER_PERIODS[k];
+  if (finetune != 0) period = std::nearbyint(period * std::exp2(-static_cast<double>(finetune) / (128.0 * 12.0)));
+  period = std::nearbyint(std::ldexp(period, octaves_down));
+  return static_cast<int32_t>(period) * ENGINE_PERIODS_PER_AMIGA_PERIOD;
+}
+
+int32_t note_to_period(int32_t n, const Sample& s, NoteTable table) {
+  switch (table) {
+    case NoteTable::AMIGA: return amiga_period(n, s.finetune);
+    case NoteTable::PROTRACKER: return protracker_period(n, s.finetune);
+    case NoteTable::LINEAR: break;
+  }
   int64_t period = LINEAR_TOP_PERIOD - 64 * static_cast<int64_t>(n) - s.finetune / 2;
   return static_cast<int32_t>(period);
 }
 
-int32_t semitone_delta(uint8_t stored_note, int32_t x, const Sample& s, bool linear) {
-  if (linear) return x * 64;
-  return amiga_period(stored_note + x, s.finetune) - amiga_period(stored_note, s.finetune);
+int32_t semitone_delta(uint8_t stored_note, int32_t x, const Sample& s, NoteTable table) {
+  if (table == NoteTable::LINEAR) return x * 64;
+  return note_to_period(stored_note + x, s, table) - note_to_period(stored_note, s, table);
 }
 
 uint32_t pitch_frequency(int32_t period, int32_t delta, bool linear, uint32_t amiga_clock) {

@@ -45,7 +45,7 @@ class EffectsTest : public ::testing::Test {
     ch.pitch_delta = 0;
     ch.volume_delta = 0;
     cell = xm::Cell{0, 0, cell.volume_byte, effect, param};
-    xm::volume_column_tick(ch, cell.volume_byte);
+    xm::volume_column_tick(m, ch, cell.volume_byte);
     if (xm::tick_effects[effect]) xm::tick_effects[effect](ch, cell, param >> 4, param & 15, m, ctx);
   }
 

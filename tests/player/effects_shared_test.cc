@@ -35,7 +35,7 @@ TEST(WaveValue, ValueOfOldPositionScaledAndPositionAdvanced) {
   };
   for (const auto& c : cases) {
     uint8_t pos = c.pos;
-    EXPECT_EQ(xm::wave_value(pos, c.speed, c.depth, c.waveform), c.value) << c.name;
+    EXPECT_EQ(xm::wave_value(xm::XM_RULES.waves, pos, c.speed, c.depth, c.waveform) >> 5, c.value) << c.name;
     EXPECT_EQ(pos, c.next_pos) << c.name;
   }
 }
@@ -46,7 +46,7 @@ TEST_F(EffectsTest, SquareVibratoAlternatesEveryHalfCycle) {
   ch.vibrato_speed = 4;
   ch.vibrato_depth = 8;
   for (int call = 0; call < 32; ++call) {
-    xm::do_vibrato(ch);
+    xm::do_vibrato(m, ch);
     EXPECT_EQ(ch.pitch_delta, (call / 8) % 2 == 0 ? 15 : -16) << "call " << call;
     EXPECT_TRUE(ch.update_flags & xm::UPD_PITCH);
   }

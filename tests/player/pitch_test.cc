@@ -30,7 +30,7 @@ TEST(PitchTest, AmigaPeriods) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " finetune " << int{c.finetune});
     EXPECT_EQ(xm::amiga_period(c.n, c.finetune), c.period);
-    EXPECT_EQ(xm::note_to_period(c.n, with_finetune(c.finetune), false), c.period);
+    EXPECT_EQ(xm::note_to_period(c.n, with_finetune(c.finetune), xm::NoteTable::AMIGA), c.period);
   }
 }
 
@@ -49,7 +49,7 @@ TEST(PitchTest, LinearPeriods) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " finetune " << int{c.finetune});
-    EXPECT_EQ(xm::note_to_period(c.n, with_finetune(c.finetune), true), c.period);
+    EXPECT_EQ(xm::note_to_period(c.n, with_finetune(c.finetune), xm::NoteTable::LINEAR), c.period);
   }
 }
 
@@ -126,7 +126,7 @@ TEST(PitchTest, SemitoneDeltas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(xm::semitone_delta(c.stored_note, c.x, with_finetune(c.finetune), c.linear), c.delta);
+    EXPECT_EQ(xm::semitone_delta(c.stored_note, c.x, with_finetune(c.finetune), c.linear ? xm::NoteTable::LINEAR : xm::NoteTable::AMIGA), c.delta);
   }
 }
 
@@ -135,7 +135,7 @@ TEST(PitchTest, StoredNoteIsUnsigned) {
   // and, three semitones up, k = 1, periods round(13.375 x 2^(4/12)) = 17 and
   // round(13.375 x 2^(1/12)) = 14. Taken as -128, the periods would run to
   // tens of millions.
-  EXPECT_EQ(xm::semitone_delta(128, 3, with_finetune(0), false), 14 - 17);
+  EXPECT_EQ(xm::semitone_delta(128, 3, with_finetune(0), xm::NoteTable::AMIGA), 14 - 17);
 }
 
 }  // namespace
