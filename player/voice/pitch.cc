@@ -53,7 +53,8 @@ int32_t amiga_period(int32_t n, int8_t finetune) {
   return static_cast<int32_t>(p1 + product / 128);
 }
 
-// Outside the three octaves each octave doubles or halves the nearest one;
+// Outside the three octaves each octave doubles or halves the nearest one
+// (as the extended trackers' tables do);
 // a fine-tune moves the period by eighths of a semitone, kept in whole
 // Amiga periods as the trackers' own tables are.
 int32_t protracker_period(int32_t n, int8_t finetune) {
@@ -64,7 +65,7 @@ int32_t protracker_period(int32_t n, int8_t finetune) {
   k += 12 * octaves_down;
   double period = PROTRACKER_PERIODS[k];
   if (finetune != 0) period = std::nearbyint(period * std::exp2(-static_cast<double>(finetune) / (128.0 * 12.0)));
-  period = std::nearbyint(std::ldexp(period, octaves_down));
+  period = std::floor(std::ldexp(period, octaves_down));  // halved octaves drop the half: 151 → 75
   return static_cast<int32_t>(period) * ENGINE_PERIODS_PER_AMIGA_PERIOD;
 }
 

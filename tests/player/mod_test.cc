@@ -242,7 +242,10 @@ std::vector<int16_t> render_offline(const std::vector<uint8_t>& file, const xm::
   xm::LoadError why{};
   EXPECT_TRUE(xm::offline_open(*p, file.data(), static_cast<uint32_t>(file.size()), SRC_MEMORY | FLAG_NO_LOOP, &why))
       << why.text;
-  if (rules) p->module.rules = rules;
+  if (rules) {
+    p->module.rules = rules;
+    xm::song_restart(p->module);  // the channels as these rules start them
+  }
   std::vector<int16_t> out;
   xm::OutputBlock block;
   while (out.size() < 2 * size_t{frames} && xm::offline_render(*p, block) != xm::BlockResult::SONG_ENDED_NOTHING)
@@ -254,7 +257,7 @@ std::vector<int16_t> render_offline(const std::vector<uint8_t>& file, const xm::
 
 // A song whose semantics agree in both formats: each channel plays its own
 // sample, so the XM instrument's panning can stand for the MOD channel's,
-// and the XM song played at the MOD's clock sounds the same.
+// and the XM song played by the MOD's rules sounds the same.
 TEST(ModRender, SameAsTheSongWrittenAsXm) {
   struct Note {
     int row, channel, note;  // note -1: none
@@ -315,9 +318,7 @@ TEST(ModRender, SameAsTheSongWrittenAsXm) {
   std::vector<uint8_t> mod_file = modw::write(mod);
   std::vector<uint8_t> xm_file = xmw::write(xm);
   constexpr uint32_t FRAMES = 48000 * 4;
-  xm::FormatRules xm_at_mod_clock = xm::XM_RULES;
-  xm_at_mod_clock.amiga_clock = xm::MOD_RULES.amiga_clock;
-  std::vector<int16_t> from_xm = render_offline(xm_file, &xm_at_mod_clock, FRAMES);
+  std::vector<int16_t> from_xm = render_offline(xm_file, &xm::MOD_RULES, FRAMES);
   std::vector<int16_t> from_mod = render_offline(mod_file, nullptr, FRAMES);
   ASSERT_GT(from_xm.size(), 48000u);
   EXPECT_TRUE(from_mod == from_xm);
@@ -420,6 +421,22 @@ TEST(ModPlayback, ChannelsKeepTheirSidesWhateverTheSample) {
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(loaded.m.channels[c].panning, sides[c]) << c;
     EXPECT_EQ(loaded.m.channels[c].voice->final_panning, sides[c]) << c;
+  }
+}
+
+// A MOD vibrato: from the row's second tick on, the 255-high sine times the
+// depth over 128 in whole Amiga periods (four engine periods), the same
+// size on both sides. 482 then 400: positions 0, 8, 16, 24, 32, then 40 ...
+TEST(ModPlayback, VibratoInWholeAmigaPeriodsFromTheSecondTick) {
+  modw::Song song = small_mod("M.K.", 4);
+  song.patterns[0].at(0, 0) = {modw::note_period(C4), 1, 0x4, 0x82};
+  song.patterns[0].at(1, 0) = {0, 0, 0x4, 0x00};
+  LoadedSong loaded;
+  ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+  const int32_t deltas[] = {0, 0, 8, 12, 8, 0, 0, -8, -12, -8, 0, 8};
+  for (int t = 0; t < 12; ++t) {
+    play_ticks(loaded.m, 1);
+    EXPECT_EQ(loaded.m.channels[0].pitch_delta, deltas[t]) << "tick " << t;
   }
 }
 

@@ -34,6 +34,24 @@ TEST(PitchTest, AmigaPeriods) {
   }
 }
 
+// The Amiga trackers' table in Amiga periods, four engine periods each; the
+// octaves beyond it doubled, or halved with the half dropped (151 -> 75).
+TEST(PitchTest, ProtrackerPeriods) {
+  static const struct {
+    int32_t n;
+    int8_t finetune;
+    int32_t amiga_period;
+  } cases[] = {
+      {36, 0, 856}, {48, 0, 428}, {52, 0, 339}, {62, 0, 190}, {71, 0, 113},
+      {24, 0, 1712}, {72, 0, 107}, {78, 0, 75}, {83, 0, 56},  {91, 0, 35},
+      {48, -128, 453},  // eight eighths down: the next note down
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " finetune " << int{c.finetune});
+    EXPECT_EQ(xm::note_to_period(c.n, with_finetune(c.finetune), xm::NoteTable::PROTRACKER), 4 * c.amiga_period);
+  }
+}
+
 TEST(PitchTest, LinearPeriods) {
   static const struct {
     int32_t n;
