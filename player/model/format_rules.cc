@@ -21,11 +21,9 @@ const FormatRules XM_RULES = {
     .fixed_channel_panning = false,
     .fixed_panning_left = 0,
     .fixed_panning_right = 0,
-    .delay_at_row_end_speed = false,
-    .speed_zero_ends_song = false,
-    .offset_past_end_starts_note = false,
+    .effects = EffectSet::XM,
     .waves = {.sine = SINE_127, .peak = 127, .vibrato_shift = 6, .vibrato_scale = 1, .tremolo_shift = 5,
-              .vibrato_on_first_tick = true, .round_toward_zero = false},
+              .round_toward_zero = false},
 };
 
 // The established players place MOD channels at a quarter from either side
@@ -37,13 +35,10 @@ const FormatRules MOD_RULES = {
     .fixed_channel_panning = true,
     .fixed_panning_left = 64,
     .fixed_panning_right = 191,
-    .delay_at_row_end_speed = true,
-    .speed_zero_ends_song = true,
-    .offset_past_end_starts_note = true,
-    // Vibrato in the Amiga's own periods (four engine periods each), from the
-    // second tick of the row on.
+    .effects = EffectSet::MOD,
+    // Vibrato in the Amiga's own periods, four engine periods each.
     .waves = {.sine = SINE_255, .peak = 255, .vibrato_shift = 7, .vibrato_scale = 4, .tremolo_shift = 6,
-              .vibrato_on_first_tick = false, .round_toward_zero = true},
+              .round_toward_zero = true},
 };
 
 }  // namespace xm

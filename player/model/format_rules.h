@@ -17,7 +17,6 @@ struct WaveRules {
   uint8_t vibrato_shift;
   uint8_t vibrato_scale;
   uint8_t tremolo_shift;
-  bool vibrato_on_first_tick;  // 4xy and 6xy also act (and advance) on the row's first tick
   bool round_toward_zero;
 };
 
@@ -26,6 +25,11 @@ enum class AmigaNotes : uint8_t {
   FORMULA,     // 13.375 × 2^(k / 12) engine periods, fine-tune between neighbours
   PROTRACKER,  // the Amiga trackers' own period table, in whole Amiga periods
 };
+
+// The effect handlers a format's songs are played with (the tables of
+// effect_tables in the sequencer, by this number).
+enum class EffectSet : uint8_t { XM = 0, MOD = 1 };
+constexpr int EFFECT_SET_COUNT = 2;
 
 struct FormatRules {
   // Hertz times engine period for the Amiga frequency table (engine periods
@@ -37,20 +41,14 @@ struct FormatRules {
   bool fixed_channel_panning;
   int32_t fixed_panning_left;
   int32_t fixed_panning_right;
-  // A pattern delay lasts its rows at the speed the row ends with, so that a
-  // speed change later in the same row counts.
-  bool delay_at_row_end_speed;
-  // Speed 0 (F00) ends the song instead of setting the speed.
-  bool speed_zero_ends_song;
-  // A sample offset past the sample's end still starts the note: a looped
-  // sample plays its loop, any other is silent at once.
-  bool offset_past_end_starts_note;
+  EffectSet effects;
   WaveRules waves;
 };
 
-// XM: the 8363 Hz × 1712 table; instruments pan; delays count at the speed in force.
+// XM: the 8363 Hz × 1712 table; instruments pan.
 extern const FormatRules XM_RULES;
-// MOD: the PAL Amiga's clock (7,093,789.2 Hz, two clocks per period step) and its behaviour.
+// MOD: the PAL Amiga's clock (7,093,789.2 Hz, two clocks per period step)
+// and the Amiga trackers' periods, waves, sides and effects.
 extern const FormatRules MOD_RULES;
 
 // The fixed side of channel k: left, right, right, left, and so on.

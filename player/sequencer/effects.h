@@ -1,8 +1,13 @@
 // The effect handlers: plain tables of functions indexed by effect number.
 // First-tick handlers run from process_row, later-tick handlers from process_tick.
 //
+// Each format plays its songs with its own tables (FormatRules::effects):
+// effect_tables(m) gives them.
+//
 // Where each effect is handled:
-//   effects_row.cc            first tick of 1..X and E1..EE; row_effects, extended_row_effects
+//   effects_row.cc            first tick of 1..X and E1..EE: the XM handlers and tables
+//   effects_row_mod.cc        first tick where a MOD differs (no slide memory, F00, 9xx,
+//                             EEx, the vibrato's first tick, E5x): MOD's tables
 //   effects_tick.cc           later ticks of 0..T and E9, EC, ED; tick_effects
 //   effects_volume_column.cc  the volume column, first and later ticks
 //   effects_shared.cc         what more than one of those runs: the vibrato and tremolo waves
@@ -38,9 +43,23 @@ using TickEffect = void (*)(Channel& ch, const Cell& cell, uint8_t x, uint8_t y,
 constexpr int ROW_EFFECT_COUNT = 34;   // effects 0..33 (0 and gaps are null)
 constexpr int TICK_EFFECT_COUNT = 30;  // effects 0..29
 
-extern const RowEffect row_effects[ROW_EFFECT_COUNT];
-extern const RowEffect extended_row_effects[16];  // E0..EF by x; null = nothing
+struct EffectTables {
+  const RowEffect* row;           // ROW_EFFECT_COUNT entries; null = nothing on the first tick
+  const RowEffect* extended_row;  // E0..EF by x
+  const TickEffect* tick;         // TICK_EFFECT_COUNT entries
+};
+
+extern const EffectTables EFFECT_TABLES[EFFECT_SET_COUNT];
+inline const EffectTables& effect_tables(const Module& m) {
+  return EFFECT_TABLES[static_cast<int>(m.rules->effects)];
+}
+
+// The XM tables, which MOD's borrow from.
+extern const RowEffect xm_row_effects[ROW_EFFECT_COUNT];
+extern const RowEffect xm_extended_row_effects[16];
 extern const TickEffect tick_effects[TICK_EFFECT_COUNT];
+extern const RowEffect mod_row_effects[ROW_EFFECT_COUNT];
+extern const RowEffect mod_extended_row_effects[16];
 
 void volume_column_row(Channel& ch, uint8_t volume_byte);
 void volume_column_tick(const Module& m, Channel& ch, uint8_t volume_byte);

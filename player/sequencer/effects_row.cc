@@ -1,17 +1,11 @@
-// Effect-column handlers for the first tick of a row, and their tables.
+// Effect-column handlers for the first tick of a row as XM plays them, and
+// XM's tables.
 #include "player/sequencer/effects.h"
+#include "player/sequencer/effects_row_handlers.h"
 #include "player/sequencer/effects_shared.h"
 #include "player/model/voice.h"
 
 namespace xm {
-
-namespace {
-
-// A zero parameter repeats the last one.
-void remember(uint8_t& memory, uint8_t value) {
-  if (value != 0) memory = value;
-}
-void cancel_trigger(Channel& ch) { ch.update_flags &= static_cast<uint8_t>(~UPD_TRIGGER); }
 
 // 1xx and 2xx share one memory.
 void row_porta(Channel& ch, const Cell&, uint8_t param, Module&, RowContext&) {
@@ -24,10 +18,11 @@ void row_tone_porta(Channel& ch, const Cell&, uint8_t param, Module&, RowContext
   cancel_trigger(ch);
 }
 
+// The vibrato already acts on the first tick.
 void row_vibrato(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext&) {
   remember(ch.vibrato_speed, param >> 4);
   remember(ch.vibrato_depth, param & 15);
-  if (m.rules->waves.vibrato_on_first_tick) do_vibrato(m, ch);
+  do_vibrato(m, ch);
 }
 
 // The speed stays what the last 3xx or volume-column Fy set.
@@ -39,7 +34,7 @@ void row_tone_porta_volslide(Channel& ch, const Cell&, uint8_t param, Module&, R
 
 void row_vibrato_volslide(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext&) {
   remember(ch.volslide_memory, param);
-  if (m.rules->waves.vibrato_on_first_tick) do_vibrato(m, ch);
+  do_vibrato(m, ch);
 }
 
 // The tremolo starts on the second tick.
@@ -54,16 +49,13 @@ void row_set_panning(Channel& ch, const Cell&, uint8_t param, Module&, RowContex
 }
 
 // An offset past the loop region leaves the voice's sound as it is: the row's
-// note just does not start, unless the format's rules start it all the same.
-void row_sample_offset(Channel& ch, const Cell&, uint8_t param, Module& m, RowContext& ctx) {
+// note just does not start.
+void row_sample_offset(Channel& ch, const Cell&, uint8_t param, Module&, RowContext& ctx) {
   if (param != 0) ch.offset_memory = uint32_t{param} * 256;
   uint64_t region_end = 0;
   if (ctx.sample) region_end = uint64_t{ctx.sample->loop_start} + ctx.sample->loop_length;
   if (ch.offset_memory < region_end) {
     ch.voice->start_offset = ch.offset_memory;
-  } else if (m.rules->offset_past_end_starts_note && ctx.sample) {
-    const Sample& s = *ctx.sample;
-    ch.voice->start_offset = s.loop_type == LOOP_NONE ? s.length : s.loop_start;
   } else {
     cancel_trigger(ch);
     ch.voice->start_offset = 0;
@@ -93,9 +85,7 @@ void row_pattern_break(Channel&, const Cell&, uint8_t param, Module& m, RowConte
 }
 
 void row_speed_tempo(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
-  if (param == 0 && m.rules->speed_zero_ends_song) {
-    m.song_end_requested = true;
-  } else if (param < 32) {
+  if (param < 32) {
     m.speed = param;
   } else {
     set_bpm(m, param);
@@ -217,19 +207,18 @@ void row_note_delay(Channel& ch, const Cell&, uint8_t, Module&, RowContext& ctx)
   ch.update_flags = 0;
 }
 
-// Counted at the speed in force at this point of the row, or, by the
-// format's rules, at the speed the row ends with (settle_next_position).
+// Counted at the speed in force at this point of the row.
 void row_pattern_delay(Channel&, const Cell&, uint8_t param, Module& m, RowContext&) {
-  if (m.rules->delay_at_row_end_speed) {
-    m.pattern_delay_rows = param & 15;
-  } else {
-    m.pattern_delay = (param & 15) * m.speed;
-  }
+  m.pattern_delay = (param & 15) * m.speed;
 }
 
-}  // namespace
+// Exy: the sub-effect x picks the handler of the song's format, which reads y itself.
+void row_extended(Channel& ch, const Cell& cell, uint8_t param, Module& m, RowContext& ctx) {
+  RowEffect handler = effect_tables(m).extended_row[param >> 4];
+  if (handler) handler(ch, cell, param, m, ctx);
+}
 
-const RowEffect extended_row_effects[16] = {
+const RowEffect xm_extended_row_effects[16] = {
     nullptr,                 // E0
     row_fine_porta_up,       // E1
     row_fine_porta_down,     // E2
@@ -248,15 +237,7 @@ const RowEffect extended_row_effects[16] = {
     nullptr,                 // EF
 };
 
-namespace {
-// Exy: the sub-effect x picks the handler, which reads y itself.
-void row_extended(Channel& ch, const Cell& cell, uint8_t param, Module& m, RowContext& ctx) {
-  RowEffect handler = extended_row_effects[param >> 4];
-  if (handler) handler(ch, cell, param, m, ctx);
-}
-}  // namespace
-
-const RowEffect row_effects[ROW_EFFECT_COUNT] = {
+const RowEffect xm_row_effects[ROW_EFFECT_COUNT] = {
     nullptr,                  // 0 arpeggio: later ticks only
     row_porta,                // 1 portamento up
     row_porta,                // 2 portamento down

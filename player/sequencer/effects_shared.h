@@ -20,6 +20,12 @@ struct RetrigStep {
 };
 extern const RetrigStep retrig_volume_table[16];
 
+// A zero parameter repeats the last one.
+inline void remember(uint8_t& memory, uint8_t value) {
+  if (value != 0) memory = value;
+}
+inline void cancel_trigger(Channel& ch) { ch.update_flags &= static_cast<uint8_t>(~UPD_TRIGGER); }
+
 // Songs that keep sliding or doubling would overflow; stop at the limits.
 inline int32_t saturate32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

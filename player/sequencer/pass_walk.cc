@@ -172,18 +172,19 @@ class Walk {
     if (p.cells && w_.current_row >= 0 && static_cast<uint32_t>(w_.current_row) < p.row_count) {
       const Cell* cells = p.cells + static_cast<uint32_t>(w_.current_row) * w_.channel_count;
       RowContext ctx{};
+      const EffectTables& effects = effect_tables(w_);
       for (uint32_t c = 0; c < w_.channel_count; ++c) {
         const Cell& cell = cells[c];
         switch (cell.effect) {
           case EFFECT_POSITION_JUMP:
           case EFFECT_PATTERN_BREAK:
           case EFFECT_SPEED_TEMPO:
-            row_effects[cell.effect](channels_[c], cell, cell.param, w_, ctx);
+            effects.row[cell.effect](channels_[c], cell, cell.param, w_, ctx);
             break;
           case EFFECT_EXTENDED: {
             uint8_t x = cell.param >> 4;
             if (x == EXTENDED_PATTERN_LOOP || x == EXTENDED_PATTERN_DELAY) {
-              extended_row_effects[x](channels_[c], cell, cell.param, w_, ctx);
+              effects.extended_row[x](channels_[c], cell, cell.param, w_, ctx);
               if (x == EXTENDED_PATTERN_LOOP) *loop_ran = true;
             }
             break;

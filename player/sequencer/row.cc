@@ -96,6 +96,7 @@ void row_channel(Module& m, Channel& ch, const Cell& cell, RowContext& ctx) {
   if (in.panning_type & ENV_ON) envelope_step(ch, in, EnvelopeKind::PANNING);
   if (ch.released) fade_step(ch, in);
 
+  const RowEffect* row_effects = effect_tables(m).row;
   if (cell.effect >= 1 && cell.effect < ROW_EFFECT_COUNT && row_effects[cell.effect]) {
     row_effects[cell.effect](ch, cell, cell.param, m, ctx);
   }
@@ -115,6 +116,7 @@ void tick_channel(Module& m, Channel& ch, const Cell& cell) {
   if (ch.released) fade_step(ch, in);
 
   volume_column_tick(m, ch, cell.volume_byte);
+  const TickEffect* tick_effects = effect_tables(m).tick;
   if (cell.effect < TICK_EFFECT_COUNT && tick_effects[cell.effect]) {
     tick_effects[cell.effect](ch, cell, cell.param >> 4, cell.param & 15, m, ctx);
   }

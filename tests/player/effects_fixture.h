@@ -35,7 +35,8 @@ class EffectsTest : public ::testing::Test {
   // The first tick of a row with this effect (row_effects dispatch, E included).
   void row(uint8_t effect, uint8_t param) {
     cell = xm::Cell{0, 0, cell.volume_byte, effect, param};
-    if (xm::row_effects[effect]) xm::row_effects[effect](ch, cell, param, m, ctx);
+    const xm::RowEffect handler = xm::effect_tables(m).row[effect];
+    if (handler) handler(ch, cell, param, m, ctx);
   }
 
   // A later tick, with the per-tick values cleared as process_tick does.
@@ -46,7 +47,8 @@ class EffectsTest : public ::testing::Test {
     ch.volume_delta = 0;
     cell = xm::Cell{0, 0, cell.volume_byte, effect, param};
     xm::volume_column_tick(m, ch, cell.volume_byte);
-    if (xm::tick_effects[effect]) xm::tick_effects[effect](ch, cell, param >> 4, param & 15, m, ctx);
+    const xm::TickEffect later = xm::effect_tables(m).tick[effect];
+    if (later) later(ch, cell, param >> 4, param & 15, m, ctx);
   }
 
   xm::Module m;

@@ -440,6 +440,31 @@ TEST(ModPlayback, VibratoInWholeAmigaPeriodsFromTheSecondTick) {
   }
 }
 
+// The Amiga trackers keep no memory for the slides: a zero parameter
+// slides nothing, where an XM song would repeat the last one.
+TEST(ModPlayback, SlidesWithoutMemory) {
+  static const struct {
+    const char* name;
+    uint8_t effect, param;  // on row 0; row 1 has the effect with 00 (E: the same x, y 0)
+    int32_t volume, period;  // after row 1
+  } cases[] = {
+      {"A04, A00", 0xA, 0x04, 64 - 5 * 4, 4 * 428},
+      {"104, 100", 0x1, 0x04, 64, 4 * (428 - 5 * 4)},
+      {"E14, E10", 0xE, 0x14, 64, 4 * (428 - 4)},
+      {"EB4, EB0", 0xE, 0xB4, 64 - 4, 4 * 428},
+  };
+  for (const auto& c : cases) {
+    modw::Song song = small_mod("M.K.", 4);
+    song.patterns[0].at(0, 0) = {modw::note_period(C4), 1, c.effect, c.param};
+    song.patterns[0].at(1, 0) = {0, 0, c.effect, static_cast<uint8_t>(c.effect == 0xE ? c.param & 0xF0 : 0)};
+    LoadedSong loaded;
+    ASSERT_EQ(loaded.load(modw::write(song)), 1u);
+    play_ticks(loaded.m, 12);
+    EXPECT_EQ(loaded.m.channels[0].volume, c.volume) << c.name;
+    EXPECT_EQ(loaded.m.channels[0].period, c.period) << c.name;
+  }
+}
+
 // Portamentos stop at ProTracker's periods 113 and 856 (engine periods 452
 // and 3424), or as far as the song's own notes reach.
 TEST(ModPlayback, PortamentosStopAtThePeriodLimits) {
