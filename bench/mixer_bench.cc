@@ -36,6 +36,7 @@ struct MixerBenchSong {
     xm::module_clear(m);
     m.channel_count = static_cast<uint32_t>(voices.size() / 2);
     m.voices = voices.data();
+    m.voice_count = static_cast<uint32_t>(voices.size());
     for (int k = 0; k < SAMPLE_KINDS; ++k) {
       data[k].resize(SAMPLE_FRAMES + 3);
       for (uint32_t i = 0; i < SAMPLE_FRAMES; ++i) data[k][i] = static_cast<int16_t>(rng());

@@ -63,7 +63,8 @@ size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / align
 // Voices, channels, the pattern table and the instrument table in one block.
 bool allocate_song_block(Loader& ld) {
   Module& m = ld.m;
-  size_t channels_at = align_up(2 * m.channel_count * sizeof(Voice), alignof(Channel));
+  m.voice_count = 2 * m.channel_count + m.rules->background_voices;
+  size_t channels_at = align_up(m.voice_count * sizeof(Voice), alignof(Channel));
   size_t patterns_at = align_up(channels_at + m.channel_count * sizeof(Channel), alignof(Pattern));
   size_t instruments_at = align_up(patterns_at + m.pattern_count * sizeof(Pattern), alignof(Instrument));
   size_t total = instruments_at + ld.instrument_limit * sizeof(Instrument);

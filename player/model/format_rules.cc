@@ -24,6 +24,7 @@ const FormatRules XM_RULES = {
     .effects = EffectSet::XM,
     .waves = {.sine = SINE_127, .peak = 127, .vibrato_shift = 6, .vibrato_scale = 1, .tremolo_shift = 5,
               .round_toward_zero = false},
+    .background_voices = 0,
 };
 
 // The established players place MOD channels at a quarter from either side
@@ -39,6 +40,7 @@ const FormatRules MOD_RULES = {
     // Vibrato in the Amiga's own periods, four engine periods each.
     .waves = {.sine = SINE_255, .peak = 255, .vibrato_shift = 7, .vibrato_scale = 4, .tremolo_shift = 6,
               .round_toward_zero = true},
+    .background_voices = 0,
 };
 
 }  // namespace xm

@@ -43,6 +43,9 @@ struct FormatRules {
   int32_t fixed_panning_right;
   EffectSet effects;
   WaveRules waves;
+  // Voices beyond each channel's pair for notes that go on sounding after
+  // their channel has started another (the voice pool's bound).
+  uint16_t background_voices;
 };
 
 // XM: the 8363 Hz × 1712 table; instruments pan.

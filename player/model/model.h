@@ -134,7 +134,8 @@ struct Module {
   int32_t next_order;         // -1 = none
   int32_t next_row;           // -1 = none
   uint32_t channel_count;     // 1..64
-  Voice* voices;              // 2 per channel; pair of channel k at 2k, 2k + 1
+  Voice* voices;              // the voice pool: pair of channel k at 2k, 2k + 1, then the background ones
+  uint32_t voice_count;       // 2 * channel_count + the format's background voices, set at load
   Channel* channels;          // channel_count entries
   // Set for a render that ends after one pass: the row start where the
   // pass closes ends the song. pass_armed: the row playing is the pass's

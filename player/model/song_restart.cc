@@ -9,7 +9,7 @@ namespace xm {
 
 void song_restart(Module& m) {
   // Voices and channels are zero apart from these links.
-  std::memset(static_cast<void*>(m.voices), 0, 2 * m.channel_count * sizeof(Voice));
+  std::memset(static_cast<void*>(m.voices), 0, m.voice_count * sizeof(Voice));
   std::memset(static_cast<void*>(m.channels), 0, m.channel_count * sizeof(Channel));
   for (uint32_t k = 0; k < m.channel_count; ++k) {
     m.channels[k].voice = &m.voices[2 * k];

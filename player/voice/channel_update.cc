@@ -7,6 +7,7 @@
 
 #include "player/voice/auto_vibrato.h"
 #include "player/voice/pitch.h"
+#include "player/voice/voice_pool.h"
 #include "player/model/voice.h"
 
 namespace xm {
@@ -27,7 +28,7 @@ void start_note(Module& m, Channel& ch, const Sample& s) {
   Voice* v = ch.voice;
   if (v->sample) {
     Voice& old = *v;
-    Voice& partner = m.voices[static_cast<size_t>(v - m.voices) ^ 1];
+    Voice& partner = partner_voice(m, old);
     partner.final_volume = old.final_volume;
     partner.final_panning = old.final_panning;
     partner.start_offset = old.start_offset;

@@ -8,6 +8,7 @@
 
 #include "player/model/channel.h"
 #include "player/voice/mix_run.h"
+#include "player/voice/voice_pool.h"
 
 namespace xm {
 
@@ -240,7 +241,7 @@ uint64_t contribution_bound(const Voice& v, int64_t gain, int64_t inc, int64_t t
 // Whether the voices' contributions, all added up, stay within 32 bits on
 // either side.
 bool sums_fit_32_bits(const Module& m) {
-  const Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
+  const Voice* const end = m.voices + m.voice_count;
   uint64_t left = 0, right = 0;
   for (const Voice* v = m.voices; v != end; ++v) {
     if (!v->sample) continue;
@@ -263,7 +264,7 @@ void widen(MixAccumulator& acc) {
 template <typename Sum>
 void mix_all(Module& m, Sum (*dst)[2], uint32_t num_frames) {
   const MixRunInto<Sum> mix_run = mix_run_best<Sum>();
-  Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
+  Voice* const end = m.voices + m.voice_count;
   for (Voice* v = m.voices; v != end; ++v) {
     if (v->sample) mix_voice(*v, dst, num_frames, mix_run);
   }
@@ -286,13 +287,13 @@ void mix_voices(Module& m, MixAccumulator& acc, uint32_t first_frame, uint32_t n
 }
 
 void skip_voices(Module& m, uint32_t num_frames) {
-  Voice* const end = m.voices + 2 * static_cast<size_t>(m.channel_count);
+  Voice* const end = m.voices + m.voice_count;
   for (Voice* v = m.voices; v != end; ++v) {
     if (!v->sample) continue;
     // A voice its channel has handed a note away from is heard only while it
     // fades out. Once silent it stays so, and the next hand-over overwrites
     // all of it, so where it stands can never be heard: it stays put.
-    const bool handed_away = m.channels[(v - m.voices) / 2].voice != v;
+    const bool handed_away = is_handed_away(m, v);
     if (handed_away && v->ramp_frames == 0 && v->gain_left == 0 && v->gain_right == 0 && v->target_left == 0 &&
         v->target_right == 0)
       continue;

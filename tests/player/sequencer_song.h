@@ -85,6 +85,7 @@ struct DirectSong {
     size_t block_bytes = voice_bytes + sizeof(xm::Channel) * channels;
     voice_channel_block.reset(new std::byte[block_bytes]());  // aligned for any record
     m.voices = reinterpret_cast<xm::Voice*>(voice_channel_block.get());
+    m.voice_count = 2 * channels;
     m.channels = reinterpret_cast<xm::Channel*>(voice_channel_block.get() + voice_bytes);
     for (uint32_t c = 0; c < channels; ++c) {
       m.voices[2 * c].step_int = 1;

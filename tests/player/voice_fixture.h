@@ -44,13 +44,14 @@ inline std::unique_ptr<OwnedSample> make_sample(const std::vector<int16_t>& fram
 }
 
 // A module with `channels` channels, each on the first voice of its pair, as
-// after load; plus a zeroed accumulator.
+// after load, and `background` background voices; plus a zeroed accumulator.
 struct VoiceSong {
-  explicit VoiceSong(uint32_t channels = 1)
-      : voices(2 * channels), chans(channels), acc(std::make_unique<xm::MixAccumulator>()) {
+  explicit VoiceSong(uint32_t channels = 1, uint32_t background = 0)
+      : voices(2 * channels + background), chans(channels), acc(std::make_unique<xm::MixAccumulator>()) {
     xm::module_clear(m);
     m.channel_count = channels;
     m.voices = voices.data();
+    m.voice_count = static_cast<uint32_t>(voices.size());
     m.channels = chans.data();
     m.global_volume = 64;
     for (uint32_t k = 0; k < channels; ++k) {
