@@ -16,9 +16,8 @@ constexpr uint32_t INSTRUMENT_HEAD_MINIMUM = 29;   // enough for an instrument w
 constexpr uint32_t SAMPLE_HEADER_MAX_BYTES = 40;
 constexpr uint8_t SAMPLE_16BIT = 0x10;
 
-// Instrument header bytes 33..240 are read straight over Instrument from sample_map to fadeout.
-constexpr size_t INSTRUMENT_FIELDS = offsetof(Instrument, fadeout) + 2 - offsetof(Instrument, sample_map);
-static_assert(INSTRUMENT_FIELDS == 208, "Instrument fields must mirror header bytes 33..240");
+// Instrument header bytes 33..240: the sample map, the envelopes, the auto-vibrato and the fade-out.
+constexpr uint32_t INSTRUMENT_FIELDS = 208;
 
 // Bytes the sample's data takes in the file.
 uint64_t file_data_bytes(const SampleHeader& h) {
@@ -140,6 +139,33 @@ bool load_samples(Loader& ld, Instrument& in, uint32_t ins, uint32_t count, uint
   return true;
 }
 
+void take_envelope_points(EnvelopePoint* points, const uint8_t* f) {
+  for (int k = 0; k < ENVELOPE_POINTS; ++k) points[k] = {le16(f + 4 * k), le16(f + 4 * k + 2)};
+}
+
+// Header bytes 33..240 into the instrument's fields.
+void take_instrument_fields(Instrument& in, const uint8_t* f) {
+  std::memcpy(in.sample_map, f, NOTE_MAP_SIZE);
+  take_envelope_points(in.volume_points, f + 96);
+  take_envelope_points(in.panning_points, f + 144);
+  const uint8_t* b = f + 192;
+  in.volume_point_count = b[0];
+  in.panning_point_count = b[1];
+  in.volume_sustain = b[2];
+  in.volume_loop_start = b[3];
+  in.volume_loop_end = b[4];
+  in.panning_sustain = b[5];
+  in.panning_loop_start = b[6];
+  in.panning_loop_end = b[7];
+  in.volume_type = b[8];
+  in.panning_type = b[9];
+  in.auto_vibrato_type = b[10];
+  in.auto_vibrato_sweep = b[11];
+  in.auto_vibrato_depth = b[12];
+  in.auto_vibrato_rate = b[13];
+  in.fadeout = le16(b + 14);
+}
+
 // Instrument number ins (1-based) into in.
 bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
   uint8_t head[INSTRUMENT_HEAD_BYTES] = {};
@@ -159,11 +185,10 @@ bool load_instrument(Loader& ld, Instrument& in, uint32_t ins) {
                   sample_header_bytes);
     if (sample_count > SAMPLES_PER_INSTRUMENT)
       return fail(ld, LOAD_TOO_MANY_SAMPLES, "instrument %u: %u samples (must be at most 16)", ins, sample_count);
-    auto* fields = reinterpret_cast<uint8_t*>(&in) + offsetof(Instrument, sample_map);
-    if (!read_all(ld, fields, INSTRUMENT_FIELDS)) {
-      std::memset(fields, 0, INSTRUMENT_FIELDS);  // what was read of them is not a whole instrument
-      return cut_here(ld, CUT_IN_INSTRUMENT, ins);
-    }
+    uint8_t fields[INSTRUMENT_FIELDS];
+    // What was read of them is not a whole instrument: it stays empty.
+    if (!read_all(ld, fields, INSTRUMENT_FIELDS)) return cut_here(ld, CUT_IN_INSTRUMENT, ins);
+    take_instrument_fields(in, fields);
     remaining -= INSTRUMENT_FIELDS;
   }
   // Over the reserved bytes, or back when the header is shorter than what was read.

@@ -17,8 +17,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "file values are read straight into records");
 
 // Header bytes 64..335 are read straight over Module from song_length to order_table.
-constexpr size_t MODULE_HEADER_FIELDS = offsetof(Module, order_table) + 256 - offsetof(Module, song_length);
-static_assert(MODULE_HEADER_FIELDS == 272, "Module fields must mirror header bytes 64..335");
+constexpr uint32_t MODULE_HEADER_FIELDS = 272;  // header bytes 64..335: the song's numbers and the order table
 
 constexpr uint32_t TITLE_CHARACTERS = 20;
 
@@ -79,14 +78,31 @@ bool allocate_song_block(Loader& ld) {
 
 namespace {
 
+// Header bytes 64..335 into the song's fields. The channel count is a word
+// whose high byte no tracker uses; it stands as the first value of the
+// global volume slide's memory.
+void take_header_fields(Module& m, const uint8_t* f) {
+  m.song_length = le16(f + 0);
+  m.restart_position = le16(f + 2);
+  m.header_channel_count = f[4];
+  m.global_volslide_memory = f[5];
+  m.pattern_count = le16(f + 6);
+  m.instrument_count = le16(f + 8);
+  m.flags = le16(f + 10);
+  m.default_tempo = le16(f + 12);
+  m.default_bpm = le16(f + 14);
+  std::memcpy(m.order_table, f + 16, MAX_ORDERS);
+}
+
 bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   Module& m = ld.m;
   uint8_t head[64] = {};
-  auto* fields = reinterpret_cast<uint8_t*>(&m) + offsetof(Module, song_length);
+  uint8_t fields[MODULE_HEADER_FIELDS];
   uint32_t got = source_read(ld.src, head, sizeof head);
   if (!is_xm_signature(head, got)) return not_a_module(ld, head, got);
   if (got < sizeof head || !read_all(ld, fields, MODULE_HEADER_FIELDS))
     return fail(ld, LOAD_CUT_SHORT, "cut short inside the module header");
+  take_header_fields(m, fields);
   // Only the header size decides where the patterns start; the order table is always 256 bytes.
   source_seek(ld.src, static_cast<int32_t>(60 + le32(head + 60)), false);
   filter_title(head + 17, song_title);

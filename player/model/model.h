@@ -148,7 +148,7 @@ struct Module {
   bool song_end_requested;    // run time: a MOD row with F00 ends the song after it
   uint32_t samples_per_tick;  // output_rate * 2.5 / BPM (120000 / BPM at 48 kHz); BPM 0 counts as 1
   uint32_t output_rate;       // output frames per second; ticks and pitch steps follow it
-  // From here to order_table: the XM header bytes at offsets 64..335.
+  // The song's numbers as its file gives them.
   uint16_t song_length;       // 1..256
   uint16_t restart_position;  // as read
   uint8_t header_channel_count;
