@@ -139,7 +139,6 @@ bool load_header(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
 // The XM module from its first byte.
 uint32_t load_xm(Loader& ld, char (&song_title)[SONG_TITLE_BYTES]) {
   Module& m = ld.m;
-  m.format = SONG_XM;
   std::strcpy(m.format_name, "XM");
   if (!load_header(ld, song_title) || !allocate_song_block(ld)) return 0;
   m.loaded_volslide_memory = m.global_volslide_memory;

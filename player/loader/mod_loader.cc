@@ -282,7 +282,6 @@ bool mod_layout(const uint8_t* head, uint32_t got, ModLayout* layout) {
 
 uint32_t mod_load(Loader& ld, const ModLayout& layout, const uint8_t* head, char (&song_title)[SONG_TITLE_BYTES]) {
   Module& m = ld.m;
-  m.format = SONG_MOD;
   m.rules = &MOD_RULES;
   set_format_name(m, layout);
   m.sample_slots = static_cast<uint16_t>(layout.sample_slots);

@@ -114,7 +114,6 @@ inline Envelope panning_envelope(const Instrument& in) {
           in.panning_loop_start, in.panning_loop_end, in.panning_type};
 }
 
-enum : uint8_t { SONG_XM = 0, SONG_MOD = 1 };
 constexpr size_t FORMAT_NAME_BYTES = 24;
 
 // A jump requested from another thread: order in the low 16 bits, row 0.
@@ -160,13 +159,11 @@ struct Module {
   uint16_t default_bpm;
   uint8_t order_table[MAX_ORDERS];
   uint8_t loaded_volslide_memory;  // global_volslide_memory as loaded, for a restart
-  // The format the song was loaded from, and how that format plays. A MOD
-  // song's portamentos stay within period_min..period_max.
-  uint8_t format;              // SONG_XM or SONG_MOD
+  // How the song's format plays it, and the format's name for the song.
   const FormatRules* rules;    // never null: XM_RULES after module_clear
   char format_name[FORMAT_NAME_BYTES];  // "XM", "MOD (M.K.)", "MOD (15 samples)"
   uint16_t sample_slots;       // MOD: 31 or 15 sample headers in the file
-  int32_t period_min;          // MOD: engine periods; 0..0 = no limits
+  int32_t period_min;          // portamentos stay within these engine periods; 0..0 = no limits
   int32_t period_max;
   // What the file says of itself, as stored (not zero-terminated); playback never reads them.
   char module_name[HEADER_TEXT_BYTES];

@@ -144,7 +144,6 @@ class Walk {
     w_.instrument_count = song.instrument_count;
     w_.flags = song.flags;
     w_.output_rate = song.output_rate;  // tempo changes count frames at the song's rate
-    w_.format = song.format;
     w_.rules = song.rules;
     std::memcpy(w_.order_table, song.order_table, sizeof w_.order_table);
   }
