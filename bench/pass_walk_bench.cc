@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 #include "xmplayer_render.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/mod_seed_songs.h"
-#include "fuzz/seed_songs.h"
+#include "tests/support/mod_seed_songs.h"
+#include "tests/support/seed_songs.h"
 
 namespace {
 

@@ -104,7 +104,7 @@ typedef struct PlayerSongLength {
  * FLAG_START_PAUSED is ignored; any other bit fails the open.
  * Returns NULL on failure and, when error is not NULL, writes why into it as
  * one zero-terminated line of at most error_bytes bytes; 128 bytes hold any
- * message (PLAYER_ERROR_BYTES). A module cut short after its patterns loads,
+ * message (PLAYER_ERROR_BYTES). A module cut short after its header loads,
  * with what is missing silent; player_render_warning says so. */
 PlayerRender* player_render_open(const void* source, uint32_t size, uint32_t flags, char* error,
                                  uint32_t error_bytes);

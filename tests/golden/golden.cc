@@ -8,7 +8,7 @@
 
 #include "demo/scene.h"
 #include "demo/sprite_numbers.h"
-#include "fuzz/seed_songs.h"
+#include "tests/support/seed_songs.h"
 #include "platform/display/display.h"
 #include "platform/display/display_state.h"
 #include "tests/support/demo_window.h"

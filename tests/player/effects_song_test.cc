@@ -14,7 +14,7 @@
 #include "player/sequencer/sequencer.h"
 #include "player/source/source.h"
 #include "player/model/voice.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace xm_test {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/support/render_one/render_one.h"
-#include "fuzz/mod_seed_songs.h"
-#include "fuzz/seed_songs.h"
+#include "tests/support/mod_seed_songs.h"
+#include "tests/support/seed_songs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/render_one/render_one.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace {
 

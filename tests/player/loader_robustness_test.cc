@@ -12,7 +12,7 @@
 #include "player/loader/loader.h"
 #include "support/load_song.h"
 #include "support/rich_song.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace {
 

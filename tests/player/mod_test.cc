@@ -17,8 +17,8 @@
 #include "player/model/voice.h"
 #include "player/output/offline_render.h"
 #include "support/load_song.h"
-#include "tests/support/mod_writer/mod_writer.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/mod_writer.h"
+#include "tools/module_writers/xm_writer.h"
 #include "xmplayer_render.h"
 
 namespace {

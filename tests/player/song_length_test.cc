@@ -17,7 +17,7 @@
 #include "player/model/channel.h"
 #include "player/sequencer/sequencer.h"
 #include "player/source/source.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 #include "xmplayer_render.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "fuzz/seed_songs.h"
+#include "tests/support/seed_songs.h"
 #include "player/source/source.h"
 #include "tests/support/render_one/source_agreement.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 inline std::vector<int16_t> wave_values(int frames, int amplitude, int period) {
   std::vector<int16_t> v;

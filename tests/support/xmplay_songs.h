@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace xmplay_test {
 

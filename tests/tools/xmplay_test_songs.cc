@@ -11,7 +11,7 @@
 #include "player/output/offline_render.h"
 #include "player/source/source.h"
 #include "tests/support/xmplay_songs.h"
-#include "tests/support/mod_writer/mod_writer.h"
+#include "tools/module_writers/mod_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "tools/assets/music/instruments.h"
 #include "tools/assets/music/score.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

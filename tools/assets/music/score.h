@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace score {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/rich_song.h"
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 namespace xmfuzz {
 

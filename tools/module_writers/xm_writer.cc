@@ -1,5 +1,5 @@
 // XM module writer: encodes the plain structs of xm_writer.h into file bytes.
-#include "tests/support/xm_writer/xm_writer.h"
+#include "tools/module_writers/xm_writer.h"
 
 #include <algorithm>
 

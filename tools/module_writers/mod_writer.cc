@@ -1,5 +1,5 @@
 // MOD module writer: encodes the plain structs of mod_writer.h into file bytes.
-#include "tests/support/mod_writer/mod_writer.h"
+#include "tools/module_writers/mod_writer.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/mod_writer/mod_writer.h"
+#include "tools/module_writers/mod_writer.h"
 
 namespace xmfuzz {
 
