@@ -1,5 +1,6 @@
 // Many threads at the interface while songs start, stop and end by themselves.
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -8,13 +9,18 @@
 namespace api_test {
 namespace {
 
-// Every call any thread may make while a song plays, in random order. While
-// `let_end` holds, no pause, jump or seek keeps a song from reaching its end.
-void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned seed) {
+// The songs here have at most this many orders and rows a pattern.
+constexpr uint32_t MOST_ORDERS = 4;
+constexpr uint32_t MOST_ROWS = 64;
+
+// Every call any thread may make while a song plays, in random order, each
+// readout checked for a value no song here can give. While `let_end` holds,
+// no pause, jump or seek keeps a song from reaching its end.
+void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned seed,
+            std::atomic<int>& bad_readouts) {
   std::minstd_rand random(seed);
   char title[24];
   uint16_t wide[21];
-  uint32_t sink = 0;
   while (running.load()) {
     unsigned call = random() % 9;
     if (let_end.load() && (call == 0 || call == 3 || call == 8)) call = 1;
@@ -23,16 +29,46 @@ void hammer(std::atomic<bool>& running, std::atomic<bool>& let_end, unsigned see
       case 1: player_resume(); break;
       case 2: player_set_volume(random() % 30); break;
       case 3: player_jump_to_order(random() % 5); break;
-      case 4: sink += player_levels(); break;
-      case 5: sink += player_row_order() + player_elapsed_ms(); break;
-      case 6: sink += static_cast<uint32_t>(player_title(title)[0]); break;
-      case 7: sink += player_title_wide(wide)[0]; break;
+      case 4: {
+        uint32_t levels = player_levels();  // mean magnitudes of 16-bit samples
+        if ((levels >> 16) > 32768 || (levels & 0xFFFF) > 32768) ++bad_readouts;
+        break;
+      }
+      case 5: {
+        uint32_t row_order = player_row_order();
+        if ((row_order >> 16) >= MOST_ORDERS || (row_order & 0xFFFF) >= MOST_ROWS) ++bad_readouts;
+        player_elapsed_ms();
+        break;
+      }
+      case 6: {
+        const char* t = player_title(title);
+        if (t != title || std::strlen(t) >= sizeof title) ++bad_readouts;
+        break;
+      }
+      case 7: {
+        const uint16_t* w = player_title_wide(wide);
+        if (w != wide) ++bad_readouts;
+        break;
+      }
       case 8: player_seek_ms(random() % 3000); break;
     }
     if (random() % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  EXPECT_GE(sink, 0u);
 }
+
+// Stops and joins the hammers however the test leaves, an assertion included.
+struct Hammers {
+  std::atomic<bool> running{true};
+  std::atomic<bool> let_end{false};
+  std::atomic<int> bad_readouts{0};
+  std::vector<std::thread> threads;
+  ~Hammers() { stop(); }
+  void stop() {
+    running = false;
+    for (auto& t : threads)
+      if (t.joinable()) t.join();
+  }
+};
 
 TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
   if (!platform::threads_available()) {
@@ -44,11 +80,11 @@ TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
   // Ends about 0.45 s after its start, inside the streaming.
   std::vector<uint8_t> short_song = tone_song({"Short", 1, 8, 3, 125});
 
-  std::atomic<bool> running{true};
-  std::atomic<bool> let_end{false};
-  std::vector<std::thread> hammers;
+  Hammers hammers;
+  std::atomic<bool>& let_end = hammers.let_end;
   for (unsigned seed = 1; seed <= 3; ++seed) {
-    hammers.emplace_back(hammer, std::ref(running), std::ref(let_end), seed);
+    hammers.threads.emplace_back(hammer, std::ref(hammers.running), std::ref(hammers.let_end), seed,
+                                 std::ref(hammers.bad_readouts));
   }
 
   std::minstd_rand random(99);
@@ -84,8 +120,8 @@ TEST_F(PlayerApiTest, InterfaceCallsFromManyThreadsWhileSongsComeAndGo) {
         break;
     }
   }
-  running = false;
-  for (auto& t : hammers) t.join();
+  hammers.stop();
+  EXPECT_EQ(hammers.bad_readouts.load(), 0);
   player_stop();
   expect_idle("at the end");
   EXPECT_GT(ended_by_itself, 0);
