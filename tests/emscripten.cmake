@@ -32,7 +32,7 @@ function(xmas_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Exits with the tests' status once they are done; the memory grows with the songs. The program is
   # compiled as it loads: this emscripten would fetch() it asynchronously, which node's fetch cannot
   # do from a file. The objects are optimised as the pages' are; the link's whole-program pass only

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "effects_fixture.h"
+#include "tests/player/effects_fixture.h"
 
 namespace xm_test {
 namespace {

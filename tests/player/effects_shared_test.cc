@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "effects_fixture.h"
+#include "tests/player/effects_fixture.h"
 #include "player/sequencer/effects_shared.h"
 
 namespace xm_test {

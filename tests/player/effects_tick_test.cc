@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "effects_fixture.h"
+#include "tests/player/effects_fixture.h"
 
 namespace xm_test {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/services/heap.h"
 #include "player/loader/loader.h"
-#include "support/load_song.h"
-#include "support/rich_song.h"
+#include "tests/support/load_song.h"
+#include "tests/support/rich_song.h"
 #include "tools/module_writers/xm_writer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "player/voice/mix_run.h"
-#include "voice_fixture.h"
+#include "tests/player/voice_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "player/sequencer/sequencer.h"
 #include "player/model/voice.h"
 #include "player/output/offline_render.h"
-#include "support/load_song.h"
+#include "tests/support/load_song.h"
 #include "tools/module_writers/mod_writer.h"
 #include "tools/module_writers/xm_writer.h"
 #include "xmplayer_render.h"

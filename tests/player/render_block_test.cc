@@ -10,7 +10,7 @@
 
 #include "player/output/offline_render.h"
 #include "player/output/render.h"
-#include "player/sequencer_song.h"
+#include "tests/player/sequencer_song.h"
 
 namespace {
 

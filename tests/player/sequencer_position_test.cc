@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "player/sequencer/sequencer.h"
-#include "player/sequencer_song.h"
+#include "tests/player/sequencer_song.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "platform/services/resource.h"
 #include "player/source/source.h"
-#include "support/load_song.h"
-#include "support/rich_song.h"
+#include "tests/support/load_song.h"
+#include "tests/support/rich_song.h"
 #include "tools/module_writers/xm_writer.h"
 
 namespace {

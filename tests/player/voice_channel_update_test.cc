@@ -9,7 +9,7 @@
 
 #include "player/voice/auto_vibrato.h"
 #include "player/voice/pitch.h"
-#include "voice_fixture.h"
+#include "tests/player/voice_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/voice/voice_pool.h"
-#include "voice_fixture.h"
+#include "tests/player/voice_fixture.h"
 
 namespace xm_test {
 namespace {
