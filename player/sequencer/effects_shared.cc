@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "player/voice/channel_update.h"
+#include "player/voice/envelope.h"
 
 namespace xm {
 

@@ -7,6 +7,7 @@
 #include "player/sequencer/effects_shared.h"
 #include "player/sequencer/sequencer.h"
 #include "player/voice/channel_update.h"
+#include "player/voice/envelope.h"
 #include "player/voice/pitch.h"
 
 namespace xm {

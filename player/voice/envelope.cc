@@ -1,7 +1,7 @@
 // Volume and panning envelopes and the key-off fade-out, one tick at a time.
 #include <algorithm>
 
-#include "player/voice/channel_update.h"
+#include "player/voice/envelope.h"
 
 namespace xm {
 

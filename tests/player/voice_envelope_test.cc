@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/voice/channel_update.h"
+#include "player/voice/envelope.h"
 
 namespace {
 
