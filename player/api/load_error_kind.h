@@ -15,7 +15,7 @@ inline int load_error_kind(LoadFailure failure) {
     case LOAD_OK: return PLAYER_OK;
     case LOAD_NO_SOURCE: return PLAYER_ERROR_CANNOT_READ;
     case LOAD_BAD_ARGUMENT: return PLAYER_ERROR_ARGUMENT;
-    case LOAD_NOT_XM: return PLAYER_ERROR_NOT_A_MODULE;
+    case LOAD_NOT_A_MODULE: return PLAYER_ERROR_NOT_A_MODULE;
     case LOAD_OTHER_FORMAT: return PLAYER_ERROR_OTHER_FORMAT;
     case LOAD_CUT_SHORT: return PLAYER_ERROR_CUT_SHORT;
     case LOAD_OUT_OF_MEMORY: return PLAYER_ERROR_OUT_OF_MEMORY;

@@ -35,12 +35,12 @@ bool is_xm_signature(const uint8_t* head, uint32_t got) {
 // Why the data are no module this player reads. A few other formats are
 // named, since a user may well try one.
 bool not_a_module(Loader& ld, const uint8_t* head, uint32_t got) {
-  if (got == 0) return fail(ld, LOAD_NOT_XM, "not an XM or MOD module (it is empty)");
+  if (got == 0) return fail(ld, LOAD_NOT_A_MODULE, "not an XM or MOD module (it is empty)");
   if (got >= 48 && std::memcmp(head + 44, "SCRM", 4) == 0)
     return fail(ld, LOAD_OTHER_FORMAT, "an S3M module (Scream Tracker 3), not an XM or MOD module");
   if (got >= 4 && std::memcmp(head, "IMPM", 4) == 0)
     return fail(ld, LOAD_OTHER_FORMAT, "an IT module (Impulse Tracker), not an XM or MOD module");
-  return fail(ld, LOAD_NOT_XM, "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)");
+  return fail(ld, LOAD_NOT_A_MODULE, "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)");
 }
 
 // Why the source did not open, in the words of its kind.

@@ -39,7 +39,7 @@ enum LoadFailure : uint8_t {
   LOAD_OK = 0,
   LOAD_NO_SOURCE,               // the file cannot be opened or the resource does not exist
   LOAD_BAD_ARGUMENT,            // the caller's own mistake: unknown flag bits, a null module address
-  LOAD_NOT_XM,                  // the data are neither an XM module nor a MOD module
+  LOAD_NOT_A_MODULE,                  // the data are neither an XM module nor a MOD module
   LOAD_OTHER_FORMAT,            // ... but are a module of another kind (S3M, IT)
   LOAD_CUT_SHORT,               // the source ends inside the module header or the patterns
   LOAD_NO_PATTERNS,             // the file's pattern count is 0

@@ -181,7 +181,7 @@ bool convert_pattern(Loader& ld, const ModLayout& layout, const uint8_t* bytes, 
       uint32_t period = (b[0] & 0x0Fu) << 8 | b[1];
       if (layout.sample_slots == OLD_SLOTS &&
           (sample > OLD_SLOTS || (period != 0 && (period < OLD_HIGHEST_PERIOD || period > OLD_LOWEST_PERIOD))))
-        return fail(ld, LOAD_NOT_XM,
+        return fail(ld, LOAD_NOT_A_MODULE,
                     "no MOD signature, and pattern %u (row %u, channel %u) is not one of a 15-sample MOD", number,
                     row, c + 1);
       Cell& cell = cells[row * channels + c];

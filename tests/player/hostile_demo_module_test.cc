@@ -54,7 +54,7 @@ TEST(HostileDemoModule, CutAtEveryByte) {
       if (!first_loading_cut) first_loading_cut = kept;
     } else {
       ASSERT_EQ(first_loading_cut, 0u) << "cut at " << kept << " fails after a shorter cut loaded: " << r.why.text;
-      ASSERT_EQ(r.why.failure, kept < 17 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT)
+      ASSERT_EQ(r.why.failure, kept < 17 ? xm::LOAD_NOT_A_MODULE : xm::LOAD_CUT_SHORT)
           << "cut at " << kept << ": " << r.why.text;
     }
   }

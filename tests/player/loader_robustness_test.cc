@@ -42,7 +42,7 @@ TEST(LoaderCut, EveryCutAfterTheHeaderLoads) {
     ASSERT_LE(cut.heap_used(), xm::load_memory_bound(kept)) << "cut at " << kept;
     if (!want) {
       // Too short for the ID text, it is not taken for a module at all.
-      ASSERT_EQ(cut.error.failure, kept < 17 ? xm::LOAD_NOT_XM : xm::LOAD_CUT_SHORT)
+      ASSERT_EQ(cut.error.failure, kept < 17 ? xm::LOAD_NOT_A_MODULE : xm::LOAD_CUT_SHORT)
           << "cut at " << kept << ": " << cut.error.text;
       continue;
     }

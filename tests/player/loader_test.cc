@@ -246,7 +246,7 @@ TEST(LoaderFailures, OtherFilesAreNotTakenForModules) {
   LoadedSong loaded;
   EXPECT_EQ(loaded.load(std::vector<uint8_t>(text.begin(), text.end())), 0u);
   EXPECT_STREQ(loaded.error.text, "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)");
-  EXPECT_EQ(loaded.error.failure, xm::LOAD_NOT_XM);
+  EXPECT_EQ(loaded.error.failure, xm::LOAD_NOT_A_MODULE);
   EXPECT_EQ(loaded.load(std::vector<uint8_t>()), 0u);
   EXPECT_STREQ(loaded.error.text, "not an XM or MOD module (it is empty)");
   EXPECT_EQ(loaded.load(lower_case), 1u) << loaded.error.text;

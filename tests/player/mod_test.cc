@@ -76,9 +76,9 @@ TEST(ModHeader, SignaturesChannelCountsAndOldModules) {
       {"0CHN", small_mod("0CHN", 4), 0, "MOD signature \"0CHN\": 0 channels (must be 1..32)",
        xm::LOAD_BAD_CHANNEL_COUNT},
       {"unknown signature", small_mod("ABCD", 4), 0,
-       "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)", xm::LOAD_NOT_XM},
+       "not an XM or MOD module (no \"Extended Module: \" at its start, no MOD signature)", xm::LOAD_NOT_A_MODULE},
       {"15 samples, odd period", old_odd_note, 0,
-       "no MOD signature, and pattern 0 (row 5, channel 3) is not one of a 15-sample MOD", xm::LOAD_NOT_XM},
+       "no MOD signature, and pattern 0 (row 5, channel 3) is not one of a 15-sample MOD", xm::LOAD_NOT_A_MODULE},
       {"song length 0", no_orders, 0, "song length 0 (must be 1..128)", xm::LOAD_BAD_SONG_LENGTH},
   };
   for (const auto& c : cases) {
@@ -190,7 +190,7 @@ TEST(ModCut, EveryCut) {
     ASSERT_EQ(cut.load(file, kept), want) << "cut at " << kept << ": " << cut.error.text;
     ASSERT_LE(cut.heap_used(), xm::load_memory_bound(kept)) << "cut at " << kept;
     if (!want) {
-      ASSERT_EQ(cut.error.failure, xm::LOAD_NOT_XM) << "cut at " << kept;
+      ASSERT_EQ(cut.error.failure, xm::LOAD_NOT_A_MODULE) << "cut at " << kept;
       continue;
     }
     ASSERT_EQ(cut.error.warning[0] != '\0', kept < file.size()) << "cut at " << kept;
