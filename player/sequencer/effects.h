@@ -10,11 +10,11 @@
 //                             EEx, the vibrato's first tick, E5x): MOD's tables
 //   effects_tick.cc           later ticks of 0..T and E9, EC, ED; tick_effects
 //   effects_volume_column.cc  the volume column, first and later ticks
-//   effects_shared.cc         what more than one of those runs: the vibrato and tremolo waves
-//                             (4, 6, 7, volume column A and B), tone portamento (3, 5, volume
-//                             column F), volume slide (5, 6, A), tremor (T), multi retrigger (R),
-//                             the delayed note start (ED), the envelope position (L), and the
-//                             wave restart of a new note
+//   effects_waves.cc          the vibrato, tremolo and tremor waves (4, 6, 7, T, volume column
+//                             A and B) and their restart on a new note
+//   effects_slides.cc         tone portamento (3, 5, volume column F) and volume slide (5, 6, A)
+//   effects_note_events.cc    multi retrigger (R), the delayed note start (ED), the envelope
+//                             position (L) and reset; effect_routines.h declares all three
 #pragma once
 
 #include <cstdint>

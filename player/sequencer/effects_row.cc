@@ -2,7 +2,7 @@
 // XM's tables.
 #include "player/sequencer/effects.h"
 #include "player/sequencer/effects_row_handlers.h"
-#include "player/sequencer/effects_shared.h"
+#include "player/sequencer/effect_routines.h"
 #include "player/model/voice.h"
 
 namespace xm {

@@ -7,7 +7,7 @@
 // ends with, and start a note whose offset lies past the sample's end.
 #include "player/sequencer/effects.h"
 #include "player/sequencer/effects_row_handlers.h"
-#include "player/sequencer/effects_shared.h"
+#include "player/sequencer/effect_routines.h"
 #include "player/model/voice.h"
 
 namespace xm {

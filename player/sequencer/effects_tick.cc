@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "player/sequencer/effects.h"
-#include "player/sequencer/effects_shared.h"
+#include "player/sequencer/effect_routines.h"
 #include "player/voice/pitch.h"
 
 namespace xm {

@@ -1,6 +1,6 @@
 // The volume column on the first and the later ticks of a row.
 #include "player/sequencer/effects.h"
-#include "player/sequencer/effects_shared.h"
+#include "player/sequencer/effect_routines.h"
 
 namespace xm {
 

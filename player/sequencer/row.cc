@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "player/sequencer/effects.h"
-#include "player/sequencer/effects_shared.h"
+#include "player/sequencer/effect_routines.h"
 #include "player/sequencer/sequencer.h"
 #include "player/voice/channel_update.h"
 #include "player/voice/envelope.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "tests/player/effects_fixture.h"
-#include "player/sequencer/effects_shared.h"
+#include "player/sequencer/effect_routines.h"
 
 namespace xm_test {
 namespace {

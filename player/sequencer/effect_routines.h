@@ -1,4 +1,5 @@
-// Routines both first-tick and later-tick effect handlers use: waves, slides, retrigger, note delay, Lxx.
+// The routines both first-tick and later-tick effect handlers use (effects_waves.cc,
+// effects_slides.cc, effects_note_events.cc), and the small helpers of every handler.
 #pragma once
 
 #include <cstdint>
