@@ -262,6 +262,7 @@ extern "C" const char* player_render_warning(const PlayerRender* render) {
 }
 
 extern "C" void player_render_position(const PlayerRender* render, PlayerPosition* position) {
+  if (!position) return;
   *position = PlayerPosition{};
   if (!render) return;
   const xm::Player& p = render->player;
@@ -307,10 +308,13 @@ extern "C" void player_render_seek_frames(PlayerRender* render, uint64_t frames)
 }
 
 extern "C" void player_render_seek_ms(PlayerRender* render, uint32_t position_ms) {
+  if (!render) return;
   player_render_seek_frames(render, uint64_t{position_ms} * render->player.module.output_rate / 1000);
 }
 
 extern "C" int player_render_measure_pass(PlayerRender* render, PlayerSongLength* length) {
+  PlayerSongLength ignored{};
+  if (!length) length = &ignored;
   *length = PlayerSongLength{};
   length->ending = RENDER_SONG_TOO_LONG;
   if (!render) return RENDER_SONG_TOO_LONG;

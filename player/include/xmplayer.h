@@ -181,7 +181,7 @@ typedef struct PlayerPosition {
 /* The position of what is heard now: that of the start of the block the
  * device plays (within 1,024 frames, 21.3 ms, of the exact one), with the
  * order and row reached at that block's end, as player_row_order. While a
- * seek runs, the position sought. */
+ * seek runs, the position sought. A NULL position is harmless. */
 void player_position(PlayerPosition* position);
 
 /* Left level in the high 16 bits, right level in the low 16 bits. */
