@@ -39,6 +39,7 @@ const xm::PassLength& song_length(PlayerRender& r) {
   if (!r.length_known) {
     r.length = xm::measure_pass(r.player.module, r.player.order_frames);
     r.length_known = true;
+    xm::seek_learn_pass(r.player, r.length);
   }
   return r.length;
 }
@@ -302,6 +303,7 @@ extern "C" void player_render_position(const PlayerRender* render, PlayerPositio
 
 extern "C" void player_render_seek_frames(PlayerRender* render, uint64_t frames) {
   if (!render) return;
+  song_length(*render);  // where the song stops, and where it repeats
   xm::seek_song(render->player, frames);
   render->block_frames = 0;
   render->block_used = 0;

@@ -136,7 +136,9 @@ void player_jump_to_order(uint32_t position);
  * there from its start: the song restarts and runs unheard to that point on
  * the player's own thread,
  * moving its voices on without mixing them (10 hours of a plain song take
- * well under a second). The ~320 ms rendered ahead plays out, then silence
+ * well under a second), and once it is seen to come back to a state it has
+ * played, skipping whole repeats of the song at once (as far as the call
+ * reaches, in a few passes of the song). The ~320 ms rendered ahead plays out, then silence
  * until the position is reached, then the song from there. A newer seek
  * replaces one still running. Elapsed time then counts from the song's
  * start. A position past the end of a song that does not loop ends it; once
