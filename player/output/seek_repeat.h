@@ -18,6 +18,10 @@
 //  - Candidates are the row starts where the song's later passes start (the one-pass measure
 //    knows that row), or every row start when it is not known. A cycle of any number of them
 //    is found by Brent's method with one state kept, then confirmed over one more.
+// A song whose state never comes back is walked the whole way, as without the shortcut: one
+// that slides a volume on and on in its repeating part without a note resetting it (the
+// sequencer does not clamp the channel or global volume), or that holds a note on a sample that
+// does not loop for many passes.
 // Nothing is allocated: the two states kept live in the Player record.
 #pragma once
 

@@ -663,6 +663,7 @@ class HostileFiles(unittest.TestCase):
         cases = [
             ("a header BPM beyond 255 plays at 255", self.header_bpm_beyond_the_tempo_effect),
             ("an interrupted render into a file on standard output", self.interrupted_render_into_standard_output),
+            ("standard output opened onto an input", self.standard_output_onto_an_input),
             ("a dangling symlink as the output", self.dangling_symlink_output),
             ("a module followed by an endless stream", self.oversized_standard_input),
             ("a file name with escape sequences", self.escape_sequence_name),
@@ -686,23 +687,46 @@ class HostileFiles(unittest.TestCase):
             self.assertIn("warning:      BPM %d in the header is above 255; played at 255\n" % bpm, info)
 
     def interrupted_render_into_standard_output(self):
-        out = self.path("interrupted.wav")
-        with open(out, "wb") as f:
-            p = subprocess.Popen([ARGS.xmplay, "--render", "-", "--seconds", "20000", song("tune.xm")], stdout=f,
-                                 stderr=subprocess.PIPE)
-            deadline = time.monotonic() + 30
-            while os.path.getsize(out) < 44 + 100000 and time.monotonic() < deadline:
-                time.sleep(0.01)
-            p.send_signal(signal.SIGINT)
-            p.communicate(timeout=60)
-        self.assertEqual(p.returncode, 128 + signal.SIGINT)
-        data = read(out)
-        fields = wav_fields(data)
-        self.assertLess(fields["data_size"], 20000 * 48000 * 4)
-        self.assertEqual((fields["data_size"], fields["riff_size"]), (len(data) - 44, len(data) - 8))
+        # What was rendered stays, under a header that says how much that is.
         looped = read(song("tune.looped.pcm"))
-        kept = min(len(data) - 44, len(looped))
-        self.assertEqual(data[44:44 + kept], looped[:kept])
+        for kind in ("wav", "flac") if ARGS.flac != "off" else ("wav",):
+            out = self.path("interrupted." + kind)
+            with open(out, "wb") as f:
+                p = subprocess.Popen([ARGS.xmplay, "--render", "-", "--format", kind, "--seconds", "20000",
+                                      song("tune.xm")], stdout=f, stderr=subprocess.PIPE)
+                deadline = time.monotonic() + 30
+                while os.path.getsize(out) < 44 + 100000 and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                p.send_signal(signal.SIGINT)
+                p.communicate(timeout=60)
+            self.assertEqual(p.returncode, 128 + signal.SIGINT, kind)
+            data = read(out)
+            if kind == "wav":
+                fields = wav_fields(data)
+                self.assertLess(fields["data_size"], 20000 * 48000 * 4)
+                self.assertEqual((fields["data_size"], fields["riff_size"]), (len(data) - 44, len(data) - 8))
+                samples = data[44:]
+            else:
+                tested = subprocess.run(["flac", "--test", "--silent", out], capture_output=True, text=True)
+                self.assertEqual((tested.returncode, tested.stderr), (0, ""), "flac --test")
+                total = int(subprocess.run(["metaflac", "--show-total-samples", out], capture_output=True,
+                                           check=True, text=True).stdout)
+                self.assertLess(total, 20000 * 48000)
+                # The start only: this process's size is what later cases' children start with.
+                samples = subprocess.run(["flac", "--decode", "--silent", "--stdout", "--force-raw-format",
+                                          "--endian=little", "--sign=signed", "--until=%d" % min(total, len(looped) // 4),
+                                          out], capture_output=True, check=True).stdout
+            kept = min(len(samples), len(looped))
+            self.assertEqual(samples[:kept], looped[:kept], kind)
+
+    def standard_output_onto_an_input(self):
+        # `xmplay --render - in.xm 1<> in.xm`: refused before anything is written.
+        path = self.write("in.xm", read(song("tune.xm")))
+        with open(path, "r+b") as f:
+            r = subprocess.run([ARGS.xmplay, "--render", "-", path], stdout=f, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((r.returncode, r.stderr.decode()),
+                         (1, "xmplay: standard output: is an input module; redirect it to another file\n"))
+        self.assertEqual(read(path), read(song("tune.xm")))
 
     def dangling_symlink_output(self):
         os.makedirs(self.path("other"))
