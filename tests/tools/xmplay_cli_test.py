@@ -495,6 +495,31 @@ class InfoJson(unittest.TestCase):
         self.assertRegex(o["warnings"][0], r"^cut short inside instrument \d+")
 
 
+    def test_control_characters_are_escaped(self):
+        # Every control character, C1 and DEL too, leaves as an escape: a terminal acts on them raw.
+        cases = [
+            (b"esc\x1b[31m", b"esc\\u001b[31m"),
+            (b"del\x7f", b"del\\u007f"),
+            (b"csi\xc2\x9b31m", b"csi\\u009b31m"),
+            (b"first C1 \xc2\x80 last \xc2\x9f", b"first C1 \\u0080 last \\u009f"),
+            (b"tab\t", b"tab\\t"),
+            (b"caf\xc3\xa9 \xc2\xa0", b"caf\xc3\xa9 \xc2\xa0"),  # U+00E9 and U+00A0 are no controls
+        ]
+        folder = tempfile.mkdtemp(dir=SONGS)
+        try:
+            for name, shown in cases:
+                with self.subTest(name=name):
+                    path = os.path.join(os.fsencode(folder), name + b".xm")
+                    shutil.copy(song("tune.xm"), path)
+                    r = run("--info", "--json", path)
+                    self.assertEqual(r.returncode, 0)
+                    self.assertIn(b'"file":"' + os.fsencode(folder) + b"/" + shown + b'.xm"', r.stdout)
+                    self.assertIsNone(re.search(rb"[\x00-\x1f\x7f]|\xc2[\x80-\x9f]", r.stdout[:-1]), r.stdout)
+                    self.assertEqual(json.loads(r.stdout)["file"], os.fsdecode(path))
+        finally:
+            shutil.rmtree(folder)
+
+
 class Flac(unittest.TestCase):
     def test_flac_holds_the_samples_of_the_wav_and_the_title(self):
         out = song("tune.flac")
