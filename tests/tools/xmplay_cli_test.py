@@ -725,19 +725,21 @@ class HostileFiles(unittest.TestCase):
                 p.send_signal(signal.SIGINT)
                 p.communicate(timeout=60)
             self.assertEqual(p.returncode, 128 + signal.SIGINT, kind)
-            data = read(out)
+            # The start only, here too: this process's size is what later cases' children start with.
+            size = os.path.getsize(out)
             if kind == "wav":
-                fields = wav_fields(data)
+                with open(out, "rb") as f:
+                    samples = f.read(44 + len(looped))
+                fields = wav_fields(samples)
+                samples = samples[44:]
                 self.assertLess(fields["data_size"], 20000 * 48000 * 4)
-                self.assertEqual((fields["data_size"], fields["riff_size"]), (len(data) - 44, len(data) - 8))
-                samples = data[44:]
+                self.assertEqual((fields["data_size"], fields["riff_size"]), (size - 44, size - 8))
             else:
                 tested = subprocess.run(["flac", "--test", "--silent", out], capture_output=True, text=True)
                 self.assertEqual((tested.returncode, tested.stderr), (0, ""), "flac --test")
                 total = int(subprocess.run(["metaflac", "--show-total-samples", out], capture_output=True,
                                            check=True, text=True).stdout)
                 self.assertLess(total, 20000 * 48000)
-                # The start only: this process's size is what later cases' children start with.
                 samples = subprocess.run(["flac", "--decode", "--silent", "--stdout", "--force-raw-format",
                                           "--endian=little", "--sign=signed", "--until=%d" % min(total, len(looped) // 4),
                                           out], capture_output=True, check=True).stdout
