@@ -87,8 +87,9 @@ bool start_song(Playback& pb, const void* source, uint32_t size, uint32_t flags,
 
   reset_output(p);
   p.end_frame = end_frame;
-  // Where each order starts, for the position after a jump; bounded work.
-  measure_pass(p.module, p.order_frames);
+  // Where each order starts, for the position after a jump, and the pass a
+  // seek takes its shortcuts from; bounded work.
+  seek_learn_pass(p, measure_pass(p.module, p.order_frames));
   p.seek_request.store(NO_SEEK_REQUEST, std::memory_order_relaxed);
   if (start_order != 0) {
     // Taken at the first row start, before the pre-render, so that the

@@ -37,6 +37,7 @@ extern "C" uint32_t player_elapsed_ms(void) {
 }
 
 extern "C" void player_position(PlayerPosition* position) {
+  if (!position) return;
   *position = PlayerPosition{};
   const xm::Playback& pb = xm::player_instance();
   if (!pb.active.load(std::memory_order_acquire)) return;

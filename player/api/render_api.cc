@@ -39,6 +39,7 @@ const xm::PassLength& song_length(PlayerRender& r) {
   if (!r.length_known) {
     r.length = xm::measure_pass(r.player.module, r.player.order_frames);
     r.length_known = true;
+    xm::seek_learn_pass(r.player, r.length);
   }
   return r.length;
 }
@@ -262,6 +263,7 @@ extern "C" const char* player_render_warning(const PlayerRender* render) {
 }
 
 extern "C" void player_render_position(const PlayerRender* render, PlayerPosition* position) {
+  if (!position) return;
   *position = PlayerPosition{};
   if (!render) return;
   const xm::Player& p = render->player;
@@ -301,16 +303,20 @@ extern "C" void player_render_position(const PlayerRender* render, PlayerPositio
 
 extern "C" void player_render_seek_frames(PlayerRender* render, uint64_t frames) {
   if (!render) return;
+  song_length(*render);  // where the song stops, and where it repeats
   xm::seek_song(render->player, frames);
   render->block_frames = 0;
   render->block_used = 0;
 }
 
 extern "C" void player_render_seek_ms(PlayerRender* render, uint32_t position_ms) {
+  if (!render) return;
   player_render_seek_frames(render, uint64_t{position_ms} * render->player.module.output_rate / 1000);
 }
 
 extern "C" int player_render_measure_pass(PlayerRender* render, PlayerSongLength* length) {
+  PlayerSongLength ignored{};
+  if (!length) length = &ignored;
   *length = PlayerSongLength{};
   length->ending = RENDER_SONG_TOO_LONG;
   if (!render) return RENDER_SONG_TOO_LONG;

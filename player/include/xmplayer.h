@@ -136,7 +136,9 @@ void player_jump_to_order(uint32_t position);
  * there from its start: the song restarts and runs unheard to that point on
  * the player's own thread,
  * moving its voices on without mixing them (10 hours of a plain song take
- * well under a second). The ~320 ms rendered ahead plays out, then silence
+ * well under a second), and once it is seen to come back to a state it has
+ * played, skipping whole repeats of the song at once (as far as the call
+ * reaches, in a few passes of the song). The ~320 ms rendered ahead plays out, then silence
  * until the position is reached, then the song from there. A newer seek
  * replaces one still running. Elapsed time then counts from the song's
  * start. A position past the end of a song that does not loop ends it; once
@@ -181,7 +183,7 @@ typedef struct PlayerPosition {
 /* The position of what is heard now: that of the start of the block the
  * device plays (within 1,024 frames, 21.3 ms, of the exact one), with the
  * order and row reached at that block's end, as player_row_order. While a
- * seek runs, the position sought. */
+ * seek runs, the position sought. A NULL position is harmless. */
 void player_position(PlayerPosition* position);
 
 /* Left level in the high 16 bits, right level in the low 16 bits. */

@@ -242,8 +242,11 @@ void player_render_position(const PlayerRender* render, PlayerPosition* position
 /* Continues the render at `frames` from the song's start, exactly as if it
  * had rendered there from its start: what follows equals a render from the
  * start with its first `frames` frames thrown away. The song runs there
- * unheard, without mixing. Pending jumps are kept; a position past the end
- * of a song that does not loop ends it. player_render_seek_ms takes
+ * unheard, without mixing; once it is seen to come back to a state it has
+ * played, whole repeats of the song are skipped at once, so that a seek
+ * however far costs a few passes of the song. Pending jumps are kept; a
+ * position past the end of a song that does not loop ends it (at once when
+ * its end is known, player_render_length). player_render_seek_ms takes
  * milliseconds (rate / 1000 frames each). */
 void player_render_seek_frames(PlayerRender* render, uint64_t frames);
 void player_render_seek_ms(PlayerRender* render, uint32_t position_ms);

@@ -2,6 +2,7 @@
 // module header, the checks, the block of voices, channels, patterns and
 // instruments, then patterns and instruments in file order.
 #include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cctype>
 #include <cstring>
@@ -62,7 +63,7 @@ size_t align_up(size_t n, size_t alignment) { return (n + alignment - 1) / align
 // Voices, channels, the pattern table and the instrument table in one block.
 bool allocate_song_block(Loader& ld) {
   Module& m = ld.m;
-  m.voice_count = 2 * m.channel_count + m.rules->background_voices;
+  m.voice_count = 2 * m.channel_count + std::min<uint32_t>(m.rules->background_voices, MAX_BACKGROUND_VOICES);
   size_t channels_at = align_up(m.voice_count * sizeof(Voice), alignof(Channel));
   size_t patterns_at = align_up(channels_at + m.channel_count * sizeof(Channel), alignof(Pattern));
   size_t instruments_at = align_up(patterns_at + m.pattern_count * sizeof(Pattern), alignof(Instrument));

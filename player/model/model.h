@@ -41,6 +41,9 @@ enum : uint8_t { ENV_ON = 1, ENV_SUSTAIN = 2, ENV_LOOP = 4 };
 enum : uint8_t { LOOP_NONE = 0, LOOP_FORWARD = 1, LOOP_PINGPONG = 2 };
 
 constexpr uint32_t MAX_CHANNELS = 64;
+// The voice pool: a pair per channel and at most this many background voices.
+constexpr uint32_t MAX_BACKGROUND_VOICES = 64;
+constexpr uint32_t MAX_VOICES = 2 * MAX_CHANNELS + MAX_BACKGROUND_VOICES;
 constexpr uint32_t MAX_ORDERS = 256;  // entries of the order table
 constexpr int ENVELOPE_POINTS = 12;
 constexpr int SAMPLES_PER_INSTRUMENT = 16;

@@ -10,6 +10,7 @@
 
 #include "platform/services/heap.h"
 #include "player/model/model.h"
+#include "player/output/seek_repeat.h"
 #include "player/sequencer/pass_walk.h"
 #include "player/voice/mixer.h"
 #include "player/voice/pitch.h"
@@ -76,6 +77,10 @@ struct Player {
   bool seeking;
   uint64_t seek_target;
   uint64_t seek_frames_left;
+  // The seek's shortcut over whole repeats of the song, and what it knows of the song's pass
+  // (song_pass.known once measured).
+  RepeatSearch repeat;
+  SongPass song_pass;
 
   // Controls, written from any thread.
   std::atomic<uint8_t> paused;

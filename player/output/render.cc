@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "player/output/seek_repeat.h"
 #include "player/sequencer/sequencer.h"
 #include "player/voice/channel_update.h"
 
@@ -26,6 +27,8 @@ void reset_output(Player& p) {
   p.seeking = false;
   p.seek_target = 0;
   p.seek_frames_left = 0;
+  p.repeat.searching = false;
+  p.song_pass.known = false;
 }
 
 namespace {
@@ -37,25 +40,24 @@ void mark_row(Player& p, uint32_t offset) {
 }
 
 // The elapsed time render_block counts for a run of `run` frames that starts
-// `block_offset` frames into a block: truncated per piece between block ends.
-uint32_t elapsed_of_run(uint32_t run, uint32_t block_offset, uint32_t output_rate) {
-  uint32_t ms = 0;
-  while (run > 0) {
-    uint32_t piece = std::min(run, BLOCK_FRAMES - block_offset);
-    ms += piece * 1000 / output_rate;
-    run -= piece;
-    block_offset = 0;
-  }
-  return ms;
+// `block_offset` frames into a block: truncated per piece between block ends
+// (modulo 2^32, as the count wraps).
+uint32_t elapsed_of_run(uint64_t run, uint32_t block_offset, uint32_t output_rate) {
+  const uint64_t first = std::min<uint64_t>(run, BLOCK_FRAMES - block_offset);
+  run -= first;
+  const uint64_t whole_blocks = run / BLOCK_FRAMES;
+  return static_cast<uint32_t>(first * 1000 / output_rate + whole_blocks * (BLOCK_FRAMES * 1000 / output_rate) +
+                               run % BLOCK_FRAMES * 1000 / output_rate);
 }
 
 // Runs the sequencer and mixes up to `frames` (at most BLOCK_FRAMES) frames
 // into the cleared accumulator, counting elapsed time and the position and
 // marking the rows. Without `mix` it only moves the song on by `frames`
 // (any number), a tick at a time, counting elapsed time as blocks that
-// started `block_offset` frames before would. Returns the frames run: fewer
-// only when the song ended, which is then marked.
-uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset = 0) {
+// started `block_offset` frames before would, and with `to_row_start` stops
+// at the first row start after the first frame. Returns the frames run: fewer
+// only when the song ended, which is then marked, or at that row start.
+uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset = 0, bool to_row_start = false) {
   Module& m = p.module;
   const uint64_t muted = p.muted_channels.load(std::memory_order_relaxed);
   for (uint32_t c = 0; c < m.channel_count; ++c) channel_set_muted(m.channels[c], (muted >> c) & 1);
@@ -74,6 +76,7 @@ uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset 
     }
     if (n == 0) {
       const bool row_start = m.tick == 0;
+      if (to_row_start && row_start && frames_left < frames) break;
       n = sequencer_tick(m, p.no_loop != 0);
       if (n == SONG_ENDED) {
         // What was mixed before the end is kept; the rest stays silent.
@@ -135,6 +138,23 @@ BlockResult render_block(Player& p, OutputBlock& block) {
   return ended ? BlockResult::SONG_ENDED_AFTER_THIS : BlockResult::RENDERED;
 }
 
+namespace {
+
+// Where the song stops by itself, when the measure knows: at the end of its
+// pass (FLAG_NO_LOOP, FLAG_ONE_PASS), NO_END_FRAME when it never does, 0 when
+// that is not known.
+uint64_t own_end(const Player& p) {
+  const bool stops = p.no_loop != 0 || p.module.pass_end != nullptr;
+  if (!stops) return NO_END_FRAME;
+  const SongPass& pass = p.song_pass;
+  if (!pass.known) return 0;
+  if (pass.ending == PassEnding::ENDS || (pass.ending == PassEnding::REPEATS && p.module.pass_end))
+    return pass.pass_frames;
+  return pass.ending == PassEnding::REPEATS ? NO_END_FRAME : 0;
+}
+
+}  // namespace
+
 void seek_begin(Player& p, uint64_t frames) {
   song_restart(p.module);
   p.module.jump_taken = false;
@@ -144,23 +164,43 @@ void seek_begin(Player& p, uint64_t frames) {
   p.seeking = true;
   p.seek_target = frames;
   p.seek_frames_left = frames;
+  repeat_search_begin(p);
+  // Past the end of a song that stops there: at its end at once, without
+  // walking there (unless a jump asked for from outside changes its way).
+  const uint64_t end = std::min(own_end(p), p.end_frame);
+  if (end != 0 && frames > end && p.module.jump_request.load(std::memory_order_relaxed) == NO_JUMP_REQUEST) {
+    p.song_frame = end;
+    // As whole blocks: the walk would truncate per tick as well, a few ms
+    // of a read-out nobody sees once the song is over.
+    p.elapsed_ms.store(elapsed_of_run(end, 0, p.module.output_rate), std::memory_order_relaxed);
+    p.song_ended.store(1, std::memory_order_relaxed);
+    p.seeking = false;
+  }
 }
 
 bool seek_continue(Player& p, uint64_t budget_frames) {
   // Tick by tick; the elapsed time counts as blocks from the start would.
+  // While the search for a repeat goes on, the walk stops at each row start.
   constexpr uint64_t MOST_FRAMES = uint64_t{1} << 30;
+  const Module& m = p.module;
   while (p.seeking && budget_frames > 0) {
+    if (p.repeat.searching && m.tick == 0 && m.tick_samples_left == 0) repeat_search_step(p);
     const uint32_t frames = static_cast<uint32_t>(std::min({p.seek_frames_left, budget_frames, MOST_FRAMES}));
     const auto block_offset = static_cast<uint32_t>((p.seek_target - p.seek_frames_left) % BLOCK_FRAMES);
     // Done at the target, or past the end of a song that does not loop. A
     // jump taken on the way moves the position, never the target: the seek
     // then ends where the song has run that many frames.
-    if (frames == 0 || run_frames(p, frames, false, block_offset) < frames) {
+    if (frames == 0) {
       p.seeking = false;
       break;
     }
-    p.seek_frames_left -= frames;
-    budget_frames -= std::min<uint64_t>(budget_frames, frames);
+    const uint32_t ran = run_frames(p, frames, false, block_offset, p.repeat.searching);
+    if (p.song_ended.load(std::memory_order_relaxed)) {
+      p.seeking = false;
+      break;
+    }
+    p.seek_frames_left -= ran;
+    budget_frames -= std::min<uint64_t>(budget_frames, ran);
   }
   return !p.seeking;
 }

@@ -25,9 +25,11 @@ BlockResult render_block(Player& p, OutputBlock& block);
 
 // A seek: restarts the song and runs it unheard (voices moved on without
 // mixing) up to `frames` from its start, so that the next render_block goes
-// on exactly as a render from the start would there. The elapsed time then
-// counts from the song's start. A position past the end of a song that does
-// not loop ends it. seek_begin starts one (replacing any under way),
+// on exactly as a render from the start would there; whole repeats of the
+// song are skipped once seen (seek_repeat.h). The elapsed time then counts
+// from the song's start. A position past the end of a song that does not
+// loop ends it, at once where p.song_pass knows that end (or p.end_frame
+// comes first). seek_begin starts one (replacing any under way),
 // seek_continue runs it on by at most budget_frames of song and says whether
 // it is done; seek_song does it all at once.
 void seek_begin(Player& p, uint64_t frames);

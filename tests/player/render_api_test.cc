@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "player/output/offline_render.h"
+#include "player/output/render.h"
 #include "player/source/source.h"
 #include "tests/support/rich_song.h"
 #include "tests/support/xmplay_songs.h"
@@ -492,6 +493,117 @@ TEST(RenderApi, ASeekContinuesAsARenderFromTheStartWithItsFirstFramesDropped) {
     while (first_difference < got.size() && got[first_difference] == expected[first_difference]) ++first_difference;
     EXPECT_EQ(first_difference, got.size()) << c.song << " sought to " << c.frames << ": frame "
                                             << first_difference / 2 << " differs";
+  }
+}
+
+// A song whose state comes back only after many passes, and then with voices that never stand
+// at the same place twice: a forward-looped drone (loop at frame 0, an odd length, a fine-tuned
+// pitch under vibrato whose phase returns only every fourth pass) and a ping-pong drone gliding
+// up an octave over the first 8 passes (tone portamento), both started in the first order and
+// never again; notes started anew in every pass. Later passes play order 1, by a jump back (B01)
+// or, `restarting`, by the restart position.
+xmw::Song drone_song(bool restarting) {
+  xmw::Song song;
+  song.title = "drones";
+  song.channels = 3;
+  song.tempo = 3;
+  song.orders = {0, 1};
+  song.restart = restarting ? 1 : 0;
+  xmw::Pattern& intro = song.patterns.emplace_back(8, 3);
+  intro.at(0, 0) = {50, 1, 0, 0x10, 0x20};  // global volume 32
+  intro.at(0, 1) = {40, 2};
+  xmw::Pattern& repeated = song.patterns.emplace_back(12, 3);
+  for (int row = 0; row < 12; ++row) repeated.at(row, 0) = {0, 0, 0, 0x4, 0x54};  // vibrato: 4 x 24 ticks a pass
+  for (int row = 0; row < 12; row += 4) repeated.at(row, 2) = {static_cast<uint8_t>(60 + row), 3};
+  repeated.at(0, 1) = {52, 0, 0, 0x3, 0x01};  // 4 period units a tick towards note 52
+  for (int row = 1; row < 12; ++row) repeated.at(row, 1) = {0, 0, 0, 0x3, 0x00};
+  if (!restarting) repeated.at(11, 1) = {0, 0, 0, 0xB, 0x01};
+  xmw::Sample forward = xmw::Sample::pcm8(wave_values(37, 90, 37));
+  forward.loop_type = 1, forward.loop_start = 0, forward.loop_length = 37, forward.finetune = 37;
+  xmw::Sample pingpong = xmw::Sample::pcm16(wave_values(40, 9000, 13));
+  pingpong.loop_type = 2, pingpong.loop_start = 5, pingpong.loop_length = 23, pingpong.finetune = -21;
+  xmw::Sample notes = xmw::Sample::pcm8(wave_values(300, 60, 30));  // ends: no loop
+  for (const xmw::Sample& sample : {forward, pingpong, notes}) song.instruments.emplace_back().samples = {sample};
+  return song;
+}
+
+// A seek far into a song that repeats walks until the repeat shows, then skips whole repeats: what
+// follows is still the render from the start with that many frames dropped.
+TEST(RenderApi, AFarSeekSkipsWholeRepeatsAndStaysExact) {
+  constexpr uint64_t HEARD = 40000;
+  constexpr uint64_t PASS = 12 * 3 * 960;  // a later pass of drone_song
+  static const struct {
+    const char* name;
+    xmw::Song (*song)();
+    uint32_t flags;
+    uint64_t frames;
+  } cases[] = {
+      {"drones, jumping back", [] { return drone_song(false); }, 0, 80 * PASS + 12345},
+      {"drones, jumping back, FLAG_NO_LOOP", [] { return drone_song(false); }, FLAG_NO_LOOP, 100 * PASS + 77},
+      {"drones, restarting", [] { return drone_song(true); }, 0, 70 * PASS + 5000},
+      {"seek", seek_song, 0, 9000000},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = xmw::write(c.song());
+    std::vector<int16_t> whole = offline_samples(file, c.flags, c.frames + HEARD);
+    ASSERT_EQ(whole.size() / 2, (c.frames + HEARD + xm::BLOCK_FRAMES - 1) / xm::BLOCK_FRAMES * xm::BLOCK_FRAMES);
+    std::vector<int16_t> expected(whole.begin() + static_cast<ptrdiff_t>(2 * c.frames),
+                                  whole.begin() + static_cast<ptrdiff_t>(2 * (c.frames + HEARD)));
+    RenderPtr r = open(file, c.flags);
+    player_render_seek_frames(r.get(), c.frames);
+    std::vector<int16_t> got = render_in_chunks(r.get(), 4000, HEARD);
+    got.resize(std::min(got.size(), expected.size()));
+    size_t first_difference = 0;
+    while (first_difference < got.size() && got[first_difference] == expected[first_difference]) ++first_difference;
+    EXPECT_EQ(first_difference, expected.size()) << c.name << ": frame " << first_difference / 2 << " differs";
+
+    // The same seek, looked at inside: it skipped repeats rather than walked them.
+    auto p = std::make_unique<xm::Player>();
+    ASSERT_TRUE(xm::offline_open(*p, file.data(), static_cast<uint32_t>(file.size()), xm::SRC_MEMORY | c.flags));
+    xm::seek_learn_pass(*p, xm::measure_pass(p->module));
+    xm::seek_song(*p, c.frames);
+    EXPECT_NE(p->repeat.skipped_frames, 0u) << c.name << ": no repeat skipped";
+    xm::offline_close(*p);
+  }
+}
+
+// The largest seeks return (CTest's time-out catches one that would not): a song that repeats
+// stands at the frame asked for, one that stops has stopped.
+TEST(RenderApi, TheFarthestSeeksReturn) {
+  static const struct {
+    const char* name;
+    xmw::Song (*song)();
+    uint32_t flags;
+    uint32_t rate;
+    bool stops;
+  } cases[] = {
+      {"jumps back", [] { return drone_song(false); }, 0, 48000, false},
+      {"jumps back, FLAG_NO_LOOP", [] { return drone_song(false); }, FLAG_NO_LOOP, 192000, false},
+      {"jumps back, FLAG_ONE_PASS", [] { return drone_song(false); }, FLAG_ONE_PASS, 48000, true},
+      {"restarts", [] { return drone_song(true); }, 0, 192000, false},
+      {"ends, FLAG_NO_LOOP", [] { return drone_song(true); }, FLAG_NO_LOOP, 8000, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = xmw::write(c.song());
+    const bool stops = c.stops;
+    for (uint64_t frames : {uint64_t{UINT32_MAX} * c.rate / 1000, UINT64_MAX}) {
+      RenderPtr r = open(file, c.flags);
+      ASSERT_EQ(player_render_set_rate(r.get(), c.rate), 1);
+      if (frames == UINT64_MAX) {
+        player_render_seek_frames(r.get(), frames);
+      } else {
+        player_render_seek_ms(r.get(), UINT32_MAX);
+      }
+      PlayerPosition at{};
+      player_render_position(r.get(), &at);
+      EXPECT_EQ(at.frames, stops ? 0 : frames) << c.name << " at " << frames;
+      EXPECT_EQ(at.playing, stops ? 0u : 1u) << c.name << " at " << frames;
+      // (Frame UINT64_MAX is the last the position can count: nothing follows it.)
+      int16_t some[2 * 100];
+      if (frames != UINT64_MAX) {
+        EXPECT_EQ(player_render_frames(r.get(), some, 100), stops ? 0u : 100u) << c.name << " at " << frames;
+      }
+    }
   }
 }
 

@@ -495,6 +495,31 @@ class InfoJson(unittest.TestCase):
         self.assertRegex(o["warnings"][0], r"^cut short inside instrument \d+")
 
 
+    def test_control_characters_are_escaped(self):
+        # Every control character, C1 and DEL too, leaves as an escape: a terminal acts on them raw.
+        cases = [
+            (b"esc\x1b[31m", b"esc\\u001b[31m"),
+            (b"del\x7f", b"del\\u007f"),
+            (b"csi\xc2\x9b31m", b"csi\\u009b31m"),
+            (b"first C1 \xc2\x80 last \xc2\x9f", b"first C1 \\u0080 last \\u009f"),
+            (b"tab\t", b"tab\\t"),
+            (b"caf\xc3\xa9 \xc2\xa0", b"caf\xc3\xa9 \xc2\xa0"),  # U+00E9 and U+00A0 are no controls
+        ]
+        folder = tempfile.mkdtemp(dir=SONGS)
+        try:
+            for name, shown in cases:
+                with self.subTest(name=name):
+                    path = os.path.join(os.fsencode(folder), name + b".xm")
+                    shutil.copy(song("tune.xm"), path)
+                    r = run("--info", "--json", path)
+                    self.assertEqual(r.returncode, 0)
+                    self.assertIn(b'"file":"' + os.fsencode(folder) + b"/" + shown + b'.xm"', r.stdout)
+                    self.assertIsNone(re.search(rb"[\x00-\x1f\x7f]|\xc2[\x80-\x9f]", r.stdout[:-1]), r.stdout)
+                    self.assertEqual(json.loads(r.stdout)["file"], os.fsdecode(path))
+        finally:
+            shutil.rmtree(folder)
+
+
 class Flac(unittest.TestCase):
     def test_flac_holds_the_samples_of_the_wav_and_the_title(self):
         out = song("tune.flac")
@@ -663,6 +688,7 @@ class HostileFiles(unittest.TestCase):
         cases = [
             ("a header BPM beyond 255 plays at 255", self.header_bpm_beyond_the_tempo_effect),
             ("an interrupted render into a file on standard output", self.interrupted_render_into_standard_output),
+            ("standard output opened onto an input", self.standard_output_onto_an_input),
             ("a dangling symlink as the output", self.dangling_symlink_output),
             ("a module followed by an endless stream", self.oversized_standard_input),
             ("a file name with escape sequences", self.escape_sequence_name),
@@ -686,23 +712,48 @@ class HostileFiles(unittest.TestCase):
             self.assertIn("warning:      BPM %d in the header is above 255; played at 255\n" % bpm, info)
 
     def interrupted_render_into_standard_output(self):
-        out = self.path("interrupted.wav")
-        with open(out, "wb") as f:
-            p = subprocess.Popen([ARGS.xmplay, "--render", "-", "--seconds", "20000", song("tune.xm")], stdout=f,
-                                 stderr=subprocess.PIPE)
-            deadline = time.monotonic() + 30
-            while os.path.getsize(out) < 44 + 100000 and time.monotonic() < deadline:
-                time.sleep(0.01)
-            p.send_signal(signal.SIGINT)
-            p.communicate(timeout=60)
-        self.assertEqual(p.returncode, 128 + signal.SIGINT)
-        data = read(out)
-        fields = wav_fields(data)
-        self.assertLess(fields["data_size"], 20000 * 48000 * 4)
-        self.assertEqual((fields["data_size"], fields["riff_size"]), (len(data) - 44, len(data) - 8))
+        # What was rendered stays, under a header that says how much that is.
         looped = read(song("tune.looped.pcm"))
-        kept = min(len(data) - 44, len(looped))
-        self.assertEqual(data[44:44 + kept], looped[:kept])
+        for kind in ("wav", "flac") if ARGS.flac != "off" else ("wav",):
+            out = self.path("interrupted." + kind)
+            with open(out, "wb") as f:
+                p = subprocess.Popen([ARGS.xmplay, "--render", "-", "--format", kind, "--seconds", "20000",
+                                      song("tune.xm")], stdout=f, stderr=subprocess.PIPE)
+                deadline = time.monotonic() + 30
+                while os.path.getsize(out) < 44 + 100000 and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                p.send_signal(signal.SIGINT)
+                p.communicate(timeout=60)
+            self.assertEqual(p.returncode, 128 + signal.SIGINT, kind)
+            # The start only, here too: this process's size is what later cases' children start with.
+            size = os.path.getsize(out)
+            if kind == "wav":
+                with open(out, "rb") as f:
+                    samples = f.read(44 + len(looped))
+                fields = wav_fields(samples)
+                samples = samples[44:]
+                self.assertLess(fields["data_size"], 20000 * 48000 * 4)
+                self.assertEqual((fields["data_size"], fields["riff_size"]), (size - 44, size - 8))
+            else:
+                tested = subprocess.run(["flac", "--test", "--silent", out], capture_output=True, text=True)
+                self.assertEqual((tested.returncode, tested.stderr), (0, ""), "flac --test")
+                total = int(subprocess.run(["metaflac", "--show-total-samples", out], capture_output=True,
+                                           check=True, text=True).stdout)
+                self.assertLess(total, 20000 * 48000)
+                samples = subprocess.run(["flac", "--decode", "--silent", "--stdout", "--force-raw-format",
+                                          "--endian=little", "--sign=signed", "--until=%d" % min(total, len(looped) // 4),
+                                          out], capture_output=True, check=True).stdout
+            kept = min(len(samples), len(looped))
+            self.assertEqual(samples[:kept], looped[:kept], kind)
+
+    def standard_output_onto_an_input(self):
+        # `xmplay --render - in.xm 1<> in.xm`: refused before anything is written.
+        path = self.write("in.xm", read(song("tune.xm")))
+        with open(path, "r+b") as f:
+            r = subprocess.run([ARGS.xmplay, "--render", "-", path], stdout=f, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((r.returncode, r.stderr.decode()),
+                         (1, "xmplay: standard output: is an input module; redirect it to another file\n"))
+        self.assertEqual(read(path), read(song("tune.xm")))
 
     def dangling_symlink_output(self):
         os.makedirs(self.path("other"))

@@ -25,9 +25,10 @@ class FlacOutput {
   bool start(FILE* out, uint64_t frame_count, uint32_t rate, const std::string& title, std::string* why);
   // Encodes frame_count frames of left and right samples. False with *why set.
   bool write(const int16_t* frames, uint32_t frame_count, std::string* why);
-  // Ends the stream. Where out can seek, the header at its start gets the
-  // figures known only at the end (the checksum); a pipe keeps the frame
-  // count given to start(). False with *why set.
+  // Ends the stream, also one cut short. Where out can seek, the header at
+  // its start gets the figures known only at the end (the checksum, and the
+  // frames written when they are fewer than start() announced); a pipe keeps
+  // the frame count given to start(). False with *why set.
   bool finish(std::string* why);
 
   // The system's error number of a write that failed, else 0.

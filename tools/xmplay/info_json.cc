@@ -4,6 +4,7 @@
 #include "tools/xmplay/info_json.h"
 
 #include <cstdio>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "tools/xmplay/song_clock.h"
@@ -72,6 +73,30 @@ json song_json(const ModuleDescription& d, const Options& options) {
   return o;
 }
 
+// The library escapes U+0000..U+001F and leaves DEL and the C1 controls
+// (U+0080..U+009F) as they are: valid JSON, but a terminal showing it acts on
+// them (U+009B starts an escape sequence). In the text it wrote they can only
+// stand inside strings, and as valid UTF-8, so they are escaped here.
+std::string escape_all_controls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  char escape[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == 0x7F) {
+      out += "\\u007f";
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", next);
+      out += escape;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void print_json(const ModuleDescription& d, const Options& options) {
@@ -86,7 +111,7 @@ void print_json(const ModuleDescription& d, const Options& options) {
   }
   o["file"] = d.file;
   // File names need not be UTF-8; such bytes become U+FFFD rather than ending the run.
-  std::string line = o.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string line = escape_all_controls(o.dump(-1, ' ', false, json::error_handler_t::replace));
   std::printf("%s\n", line.c_str());
 }
 

@@ -20,6 +20,10 @@ struct FileIdentity {
 // does not exist or cannot be examined.
 bool file_identity(const std::string& path, FileIdentity& identity);
 
+// The identity of what standard output writes into (a file the shell opened,
+// `> out.wav` or `1<> in.mod`); false when it cannot be examined.
+bool standard_output_identity(FileIdentity& identity);
+
 // Where the stream stands when it is a regular file whose bytes can be
 // written again later (not opened for appending); -1 otherwise.
 int64_t rewritable_position(FILE* stream);

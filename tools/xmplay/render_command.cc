@@ -85,6 +85,13 @@ int render_one(const std::string& path, const std::string& target, const std::ve
     report(out_name, "is a terminal; give a file name or redirect the output");
     return EXIT_USAGE;
   }
+  // As for a named output: the shell may have opened an input for writing
+  // (`1<> in.mod`), which would be overwritten.
+  if (FileIdentity out_id; to_stdout && standard_output_identity(out_id) &&
+                           std::find(inputs.begin(), inputs.end(), out_id) != inputs.end()) {
+    report(out_name, "is an input module; redirect it to another file");
+    return EXIT_UNPLAYABLE;
+  }
   PlayerRender* render = song.render.get();
   player_render_set_volume(render, options.volume);
 
@@ -142,11 +149,13 @@ int render_one(const std::string& path, const std::string& target, const std::ve
   progress.finish();
   if (stop_signal()) {
     // The temporary file goes with `file`. Standard output into a file keeps
-    // what was rendered, under a header that says how much that is.
+    // what was rendered, under a header that says how much that is (the
+    // FLAC encoder rewrites its own where it can seek).
     if (ok && header_at >= 0) {
       wav::write_header(header, done, options.rate);
       rewrite_at(out, header_at, header, sizeof header);
     }
+    if (ok && flac && to_stdout) encoder.finish(&why);
     return 128 + stop_signal();
   }
   if (ok && flac) ok = encoder.finish(&why);

@@ -94,6 +94,13 @@ bool file_identity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+bool standard_output_identity(FileIdentity& identity) {
+  struct stat st{};
+  if (fstat(STDOUT_FILENO, &st) != 0) return false;
+  identity = identity_of(st);
+  return true;
+}
+
 int64_t rewritable_position(FILE* stream) {
   struct stat st{};
   int fd = fileno(stream);

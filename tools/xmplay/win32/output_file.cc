@@ -51,6 +51,10 @@ bool file_identity(const std::string& path, FileIdentity& identity) {
   return known;
 }
 
+bool standard_output_identity(FileIdentity& identity) {
+  return identity_of(GetStdHandle(STD_OUTPUT_HANDLE), identity);
+}
+
 int64_t rewritable_position(FILE* stream) {
   int fd = _fileno(stream);
   HANDLE handle = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
