@@ -282,7 +282,7 @@ extern "C" void player_render_position(const PlayerRender* render, PlayerPositio
     position->frames = p.song_frame;
     position->order = static_cast<uint32_t>(m.current_order);
     position->row = static_cast<uint32_t>(m.current_row);
-    if (m.tick == 0 && m.tick_samples_left == 0) {
+    if (m.tick == 0 && m.tick_frames_left == 0) {
       // The next frame starts a row: the one the song takes next.
       uint32_t request = m.jump_request.load(std::memory_order_relaxed);
       if (request != xm::NO_JUMP_REQUEST) {

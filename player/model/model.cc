@@ -19,7 +19,7 @@ void module_clear(Module& m) {
 void set_bpm(Module& m, uint32_t bpm) {
   // rate * 2.5 / bpm in one division, so that 48 kHz gives 120000 / bpm exactly.
   const uint64_t twice_at_one_bpm = uint64_t{m.output_rate} * 5;
-  m.samples_per_tick = static_cast<uint32_t>(twice_at_one_bpm / (2 * uint64_t{bpm == 0 ? 1 : bpm}));
+  m.frames_per_tick = static_cast<uint32_t>(twice_at_one_bpm / (2 * uint64_t{bpm == 0 ? 1 : bpm}));
 }
 
 void set_output_rate(Module& m, uint32_t frames_per_second) {

@@ -4,7 +4,7 @@
 //   sample  one signed 16-bit value of one side (or of a mono instrument sample)
 //   frame   the samples of all sides at one instant (output: left, right)
 //   block   1,024 output frames, the unit the streaming thread renders
-//   tick    samples_per_tick output frames; a row lasts speed + pattern_delay ticks
+//   tick    frames_per_tick output frames; a row lasts speed + pattern_delay ticks
 //   period  signed pitch count, 64 per semitone with the linear table; smaller = higher
 //   32.32   unsigned fixed point: whole frames in the high word, 2^-32 units in the low
 //   16.16   signed fixed point used by the envelopes
@@ -125,7 +125,7 @@ constexpr uint32_t NO_JUMP_REQUEST = 0xFFFFFFFFu;
 struct Module {
   Pattern* patterns;          // pattern_count entries
   Instrument* instruments;    // instrument_count entries; number n is entry n - 1
-  uint32_t tick_samples_left; // frames still to render in the current tick
+  uint32_t tick_frames_left; // frames still to render in the current tick
   int32_t global_volume;      // 64 after load, not clamped by effects
   int32_t tick;               // ticks elapsed in the current row
   int32_t speed;              // ticks per row
@@ -148,7 +148,7 @@ struct Module {
   // song's position to follow it; cleared by whoever follows it.
   bool jump_taken;
   bool song_end_requested;    // run time: a MOD row with F00 ends the song after it
-  uint32_t samples_per_tick;  // output_rate * 2.5 / BPM (120000 / BPM at 48 kHz); BPM 0 counts as 1
+  uint32_t frames_per_tick;  // output_rate * 2.5 / BPM (120000 / BPM at 48 kHz); BPM 0 counts as 1
   uint32_t output_rate;       // output frames per second; ticks and pitch steps follow it
   // The song's numbers as its file gives them.
   uint16_t song_length;       // 1..256

@@ -36,7 +36,7 @@ void song_restart(Module& m) {
   m.global_volume = 64;
   m.speed = m.default_tempo;
   m.global_volslide_memory = m.loaded_volslide_memory;
-  m.tick_samples_left = 0;
+  m.tick_frames_left = 0;
   m.tick = 0;
   m.pattern_delay = 0;
   m.pattern_delay_rows = 0;

@@ -67,7 +67,7 @@ uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset 
     mark_row(p, 0);
   }
   uint32_t frames_left = frames;
-  uint32_t n = m.tick_samples_left;
+  uint32_t n = m.tick_frames_left;
   uint32_t elapsed = p.elapsed_ms.load(std::memory_order_relaxed);
   while (frames_left > 0) {
     if (p.song_frame >= p.end_frame) {
@@ -104,7 +104,7 @@ uint32_t run_frames(Player& p, uint32_t frames, bool mix, uint32_t block_offset 
     n -= run;
     frames_left -= run;
   }
-  m.tick_samples_left = n;
+  m.tick_frames_left = n;
   p.elapsed_ms.store(elapsed, std::memory_order_relaxed);
   return frames - frames_left;
 }
@@ -184,7 +184,7 @@ bool seek_continue(Player& p, uint64_t budget_frames) {
   constexpr uint64_t MOST_FRAMES = uint64_t{1} << 30;
   const Module& m = p.module;
   while (p.seeking && budget_frames > 0) {
-    if (p.repeat.searching && m.tick == 0 && m.tick_samples_left == 0) repeat_search_step(p);
+    if (p.repeat.searching && m.tick == 0 && m.tick_frames_left == 0) repeat_search_step(p);
     const uint32_t frames = static_cast<uint32_t>(std::min({p.seek_frames_left, budget_frames, MOST_FRAMES}));
     const auto block_offset = static_cast<uint32_t>((p.seek_target - p.seek_frames_left) % BLOCK_FRAMES);
     // Done at the target, or past the end of a song that does not loop. A

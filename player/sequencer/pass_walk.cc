@@ -197,7 +197,7 @@ class Walk {
     // least that first tick.
     uint64_t ticks = std::max<int64_t>(1, int64_t{w_.speed} + w_.pattern_delay);
     w_.pattern_delay = 0;
-    return ticks * w_.samples_per_tick;
+    return ticks * w_.frames_per_tick;
   }
 
  private:
@@ -329,7 +329,7 @@ PassLength measure_pass(const Module& song, uint64_t* order_frames) {
 
 PassEnding measure_from(const Module& song, uint64_t frames_pending, uint32_t passes, uint64_t limit_frames,
                         uint64_t* frames, uint32_t* return_order, uint32_t* return_row) {
-  uint64_t count = frames_pending + song.tick_samples_left;
+  uint64_t count = frames_pending + song.tick_frames_left;
   *frames = 0;
   PassEnding ending = PassEnding::TOO_LONG;
   try {
@@ -340,7 +340,7 @@ PassEnding measure_from(const Module& song, uint64_t frames_pending, uint32_t pa
     w.next_order = song.next_order;
     w.next_row = song.next_row;
     w.speed = song.speed;
-    w.samples_per_tick = song.samples_per_tick;
+    w.frames_per_tick = song.frames_per_tick;
     w.jump_request.store(song.jump_request.load(std::memory_order_relaxed), std::memory_order_relaxed);
     for (uint32_t c = 0; c < song.channel_count; ++c) {
       walk.channels()[c].loop_row = song.channels[c].loop_row;
@@ -349,7 +349,7 @@ PassEnding measure_from(const Module& song, uint64_t frames_pending, uint32_t pa
     // The rest of the row in progress: its later ticks.
     if (song.tick != 0) {
       int64_t ticks_left = int64_t{song.speed} + song.pattern_delay - song.tick;
-      count += static_cast<uint64_t>(std::max<int64_t>(0, ticks_left)) * song.samples_per_tick;
+      count += static_cast<uint64_t>(std::max<int64_t>(0, ticks_left)) * song.frames_per_tick;
     }
     LoopStates loops;
     StateSet seen;

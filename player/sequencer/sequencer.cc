@@ -70,7 +70,7 @@ uint32_t sequencer_tick(Module& m, bool no_loop) {
     m.tick = 0;
     m.pattern_delay = 0;
   }
-  return m.samples_per_tick;
+  return m.frames_per_tick;
 }
 
 }  // namespace xm

@@ -14,7 +14,7 @@ namespace xm {
 constexpr uint32_t SONG_ENDED = 0xFFFFFFFFu;
 
 // One tick: a row's first tick or a later one. Returns the frames until the
-// next tick (samples_per_tick after this tick's work), or SONG_ENDED when
+// next tick (frames_per_tick after this tick's work), or SONG_ENDED when
 // no_loop is set and the row start after the song's last row is reached,
 // or when m.pass_end is set and the row start that closes the pass is
 // reached. Once ended it stays ended.

@@ -228,7 +228,7 @@ TEST_F(EffectsTest, SpeedTempoAndPatternDelay) {
     const char* name;
     uint8_t param;
     int32_t speed;
-    uint32_t samples_per_tick;
+    uint32_t frames_per_tick;
   } cases[] = {
       {"F1F speed 31", 0x1F, 31, 960},
       {"F00 speed 0", 0x00, 0, 960},
@@ -237,10 +237,10 @@ TEST_F(EffectsTest, SpeedTempoAndPatternDelay) {
   };
   for (const auto& c : cases) {
     m.speed = 6;
-    m.samples_per_tick = 960;
+    m.frames_per_tick = 960;
     row(15, c.param);
     EXPECT_EQ(m.speed, c.speed) << c.name;
-    EXPECT_EQ(m.samples_per_tick, c.samples_per_tick) << c.name;
+    EXPECT_EQ(m.frames_per_tick, c.frames_per_tick) << c.name;
   }
 
   // EE2 at speed 6 counts 12 extra ticks; a later F03 does not change them.

@@ -347,7 +347,7 @@ TEST(LoaderModule, HeaderFieldsBlockAndRunTimeState) {
   EXPECT_EQ(m.restart_position, 7);
   EXPECT_EQ(m.flags, 0);
   EXPECT_EQ(m.speed, 0);
-  EXPECT_EQ(m.samples_per_tick, 960u);
+  EXPECT_EQ(m.frames_per_tick, 960u);
   EXPECT_EQ(m.global_volume, 64);
   EXPECT_EQ(m.next_order, 0);
   EXPECT_EQ(m.next_row, 0);
@@ -404,7 +404,7 @@ TEST(LoaderModule, BpmSetsFramesPerTick) {
     song.bpm = c.bpm;
     LoadedSong loaded;
     ASSERT_EQ(loaded.load(xmw::write(song)), 1u) << c.bpm;
-    EXPECT_EQ(loaded.m.samples_per_tick, c.frames) << c.bpm;
+    EXPECT_EQ(loaded.m.frames_per_tick, c.frames) << c.bpm;
     EXPECT_EQ(loaded.m.default_bpm, c.played_bpm) << c.bpm;
     EXPECT_STREQ(loaded.error.warning, c.warning) << c.bpm;
   }

@@ -93,7 +93,7 @@ TEST(RenderBlock, TickLongerThanABlockCarriesOver) {
   xm::offline_start(*p, 0);
   static const struct {
     int blocks;
-    uint32_t tick_samples_left;
+    uint32_t tick_frames_left;
     int32_t tick;
   } cases[] = {
       {1, 120000 - xm::BLOCK_FRAMES, 1},
@@ -103,7 +103,7 @@ TEST(RenderBlock, TickLongerThanABlockCarriesOver) {
   int rendered = 0;
   for (const auto& c : cases) {
     for (; rendered < c.blocks; ++rendered) xm::render_block(*p, out[0]);
-    EXPECT_EQ(p->module.tick_samples_left, c.tick_samples_left) << c.blocks << " blocks";
+    EXPECT_EQ(p->module.tick_frames_left, c.tick_frames_left) << c.blocks << " blocks";
     EXPECT_EQ(p->module.tick, c.tick) << c.blocks << " blocks";
   }
 }
@@ -116,7 +116,7 @@ TEST(RenderBlock, PausedBlocksAreSilentAndTheSongStandsStill) {
   xm::render_block(*p, out[0]);
   uint32_t row_order = p->readout_ring[0].row_order.load();
   uint32_t elapsed = p->elapsed_ms.load();
-  uint32_t left = p->module.tick_samples_left;
+  uint32_t left = p->module.tick_frames_left;
   p->readout_ring[1].row_order.store(0xDEAD);
   p->paused.store(1);
   std::fill(&out[1][0][0], &out[1][0][0] + 2 * xm::BLOCK_FRAMES, int16_t{0x5555});
@@ -126,7 +126,7 @@ TEST(RenderBlock, PausedBlocksAreSilentAndTheSongStandsStill) {
   EXPECT_EQ(p->readout_ring[1].row_order.load(), 0xDEADu) << "left as it was";
   EXPECT_EQ(p->readout_ring[0].row_order.load(), row_order);
   EXPECT_EQ(p->elapsed_ms.load(), elapsed);
-  EXPECT_EQ(p->module.tick_samples_left, left);
+  EXPECT_EQ(p->module.tick_frames_left, left);
   EXPECT_EQ(p->next_block, 2u);
 }
 
@@ -166,7 +166,7 @@ TEST(RenderBlock, SongWithoutLoopIsDeliveredWhole) {
     const char* name;
     uint16_t rows;
     int speed;
-    uint32_t samples_per_tick;
+    uint32_t frames_per_tick;
     uint32_t song_frames;
   } cases[] = {
       {"end inside a block", 4, 3, 960, 4 * 3 * 960},
@@ -177,7 +177,7 @@ TEST(RenderBlock, SongWithoutLoopIsDeliveredWhole) {
     DirectSong song = steady_song(c.rows, c.speed);
     auto p = std::make_unique<Player>();
     song.load(p->module);
-    p->module.samples_per_tick = c.samples_per_tick;
+    p->module.frames_per_tick = c.frames_per_tick;
     xm::offline_start(*p, xm::FLAG_NO_LOOP);
     Rendered r = render(*p, 40);
     uint32_t blocks = (c.song_frames + xm::BLOCK_FRAMES - 1) / xm::BLOCK_FRAMES;
