@@ -269,7 +269,8 @@ class Demo(unittest.TestCase):
         end_wine()
         self.addCleanup(end_wine)
         started = time.monotonic()
-        done = subprocess.run([sys.executable, os.path.join(ARGS.source, "tests", "demo", "e2e_wine_demo.py"),
+        # Debian's Python: the one with the packages the end-to-end run needs (numpy, PIL).
+        done = subprocess.run(["/usr/bin/python3", os.path.join(ARGS.source, "tests", "demo", "e2e_wine_demo.py"),
                                scenario, ARGS.wine_run, program("xmas-demo.exe"),
                                os.path.join(ARGS.source, "demo", "assets", "background.jpg")], timeout=600)
         self.assertEqual(done.returncode, 0, f"the demo under Wine, scenario {scenario}")
