@@ -42,7 +42,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(xmas_windows_target win64)
 endif()
-# name, test class, labels: playing in real time (waveOut) and the demo's window need the machine to
+# name, test class [, serial]: playing in real time (waveOut) and the demo's window need the machine to
 # themselves (Wine's waveOut was seen reading its loop ahead when the cores were loaded three times over),
 # and the demo's runs end the Wine server.
 set(xmas_windows_programs_tests
