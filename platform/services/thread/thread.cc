@@ -1,6 +1,6 @@
 // The calls of thread.h and clock.h's sleeping, on this build's thread back end.
 #include "platform/services/clock.h"
-#include "platform/services/system_backends.h"
+#include "platform/services/thread/backend.h"
 
 namespace platform {
 

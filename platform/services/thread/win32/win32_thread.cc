@@ -4,7 +4,7 @@
 #include <mmsystem.h>
 
 #include "platform/services/clock.h"
-#include "platform/services/system_backends.h"
+#include "platform/services/thread/backend.h"
 
 namespace platform {
 

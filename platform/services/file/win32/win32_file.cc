@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/services/system_backends.h"
+#include "platform/services/file/backend.h"
 
 namespace platform {
 

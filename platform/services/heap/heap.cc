@@ -1,5 +1,5 @@
 // The calls of heap.h, on this build's heap back end.
-#include "platform/services/system_backends.h"
+#include "platform/services/heap/backend.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Read-only files over POSIX descriptors.
-#include "platform/services/system_backends.h"
+#include "platform/services/file/backend.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Thread stand-ins over POSIX threads.
-#include "platform/services/system_backends.h"
+#include "platform/services/thread/backend.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -1,7 +1,7 @@
 // Private heaps on HeapCreate, HeapAlloc(HEAP_ZERO_MEMORY) and HeapDestroy.
 #include <windows.h>
 
-#include "platform/services/system_backends.h"
+#include "platform/services/heap/backend.h"
 
 namespace platform {
 

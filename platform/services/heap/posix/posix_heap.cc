@@ -9,7 +9,7 @@
 // of 1 MB or more gets such a mapping of its own. Where huge pages are off,
 // the same calls bring in small pages. Elsewhere, and in address-checking
 // builds (whose redzones guard malloc's blocks), each block is its own calloc.
-#include "platform/services/system_backends.h"
+#include "platform/services/heap/backend.h"
 
 #include <cstdint>
 #include <cstdlib>

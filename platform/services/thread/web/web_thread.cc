@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "platform/services/clock.h"
-#include "platform/services/system_backends.h"
+#include "platform/services/thread/backend.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The calls of file.h, on this build's file back end.
-#include "platform/services/system_backends.h"
+#include "platform/services/file/backend.h"
 
 namespace platform {
 
