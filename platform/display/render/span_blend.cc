@@ -1,7 +1,7 @@
 // Blending a row of prepared texels: the portable loop, SSE2 and AVX2 (chosen at run time) and the choice.
-#include "platform/display/span_blend.h"
+#include "platform/display/render/span_blend.h"
 
-#include "platform/display/renderer.h"
+#include "platform/display/render/renderer.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display/keyed_runs.h"
-#include "platform/display/prerotated.h"
-#include "platform/display/renderer.h"
+#include "platform/display/render/keyed_runs.h"
+#include "platform/display/render/prerotated.h"
+#include "platform/display/render/renderer.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display/renderer.h"
+#include "platform/display/render/renderer.h"
 
 namespace platform {
 

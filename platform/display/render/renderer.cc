@@ -1,5 +1,5 @@
 // The software renderer: clipping, the integer blend and the fixed-point rotated blit.
-#include "platform/display/renderer.h"
+#include "platform/display/render/renderer.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // The built-in 6x13 font's glyphs; made by tools/assets/make_font.py from xfonts-base's 6x13 "fixed".
-#include "platform/display/bitmap_font.h"
+#include "platform/display/render/bitmap_font.h"
 
 namespace platform {
 

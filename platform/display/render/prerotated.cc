@@ -1,10 +1,10 @@
 // Preparing a rotated draw once per angle, and drawing the prepared rows with the fastest span blend.
-#include "platform/display/prerotated.h"
+#include "platform/display/render/prerotated.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/span_blend.h"
+#include "platform/display/render/span_blend.h"
 
 namespace platform {
 namespace {

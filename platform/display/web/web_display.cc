@@ -1,5 +1,5 @@
 // The web back end: a canvas in the page, an HTML dialog for the question, Escape and full screen
-// from the browser's events; the page side is display_web.js.
+// from the browser's events; the page side is web_display.js.
 //
 // The demo's frame loop stays a plain loop: presenting a frame waits for the browser's next
 // animation frame, handing the page back to the browser meanwhile (Asyncify), so the loop runs once

@@ -1,5 +1,5 @@
 // Text in the built-in 6x13 font: one cell per character, set pixels in the colour, the rest untouched.
-#include "platform/display/bitmap_font.h"
+#include "platform/display/render/bitmap_font.h"
 
 #include <cstddef>
 

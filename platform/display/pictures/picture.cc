@@ -1,5 +1,5 @@
 // Format recognition and the size limits shared by the decoders.
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace platform {
 

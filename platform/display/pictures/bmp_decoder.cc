@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace platform {
 namespace {

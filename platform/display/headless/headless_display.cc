@@ -1,5 +1,5 @@
 // The headless back end: no window, no screen; a frame in memory, and a record of what the display layer asks for.
-#include "platform/display/headless/headless_backend.h"
+#include "platform/display/headless/headless_display.h"
 
 #include <deque>
 #include <vector>

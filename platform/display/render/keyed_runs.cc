@@ -1,5 +1,5 @@
 // Finding the runs of a keyed picture that show, and copying them.
-#include "platform/display/keyed_runs.h"
+#include "platform/display/render/keyed_runs.h"
 
 #include <algorithm>
 #include <cstring>

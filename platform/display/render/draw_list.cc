@@ -1,5 +1,5 @@
 // Keeping a frame's draws and running them band by band.
-#include "platform/display/draw_list.h"
+#include "platform/display/render/draw_list.h"
 
 #include <algorithm>
 #include <cstdlib>

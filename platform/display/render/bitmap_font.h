@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/display/renderer.h"
+#include "platform/display/render/renderer.h"
 
 namespace platform {
 

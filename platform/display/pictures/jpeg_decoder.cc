@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <utility>
 
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace platform {
 namespace {
