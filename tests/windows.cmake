@@ -30,3 +30,5 @@ endfunction()
 add_subdirectory(player)
 add_subdirectory(golden)
 xmas_add_test(thread_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/thread_test.cc LIBS xmas_platform_services)
+xmas_add_test(backend_tables_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/backend_tables_test.cc
+              LIBS xmas_platform_display)
