@@ -18,7 +18,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
 #include "platform/display/display_state.h"
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace {
 

@@ -3,16 +3,17 @@
 # fills one in its folder with designated initialisers and names it <folder>_<subsystem>(). The code
 # above platform/ never learns which one runs.
 #
-#   subsystem  contract                                  folders
-#   display    platform/display/backend.h                display/<folder>/
-#   wave_out   platform/services/wave_out/backend.h      services/wave_out/<folder>/
-#   resources  platform/services/resource/backend.h      services/resource/<folder>/
-#   heap       platform/services/system_backends.h       services/<folder>/heap.cc
-#   file       platform/services/system_backends.h       services/<folder>/file.cc
-#   thread     platform/services/system_backends.h       services/<folder>/thread.cc (sleeping too)
+#   subsystem  contract                                  back end
+#   display    platform/display/backend.h                display/<folder>/<folder>_display.cc
+#   wave_out   platform/services/wave_out/backend.h      services/wave_out/<folder>/<folder>_wave_out.cc
+#   resources  platform/services/resource/backend.h      services/resource/<folder>/<folder>_resources.cc
+#   heap       platform/services/heap/backend.h          services/heap/<folder>/<folder>_heap.cc
+#   file       platform/services/file/backend.h          services/file/<folder>/<folder>_file.cc
+#   thread     platform/services/thread/backend.h        services/thread/<folder>/<folder>_thread.cc
 #
 # Built in every build besides, for tests and runs without a screen or a sound device, and chosen at
-# run time (select_display_backend, select_wave_out_backend): display/headless/, wave_out/null/.
+# run time (select_display_backend, select_wave_out_backend): display/headless/, wave_out/null/; the
+# controls tests steer them with are in their own headers (headless_display.h, null_wave_out.h).
 # The clock and the keys of win32_stand_ins.h are no back end: the services' monotonic clock and the
 # display back end's Escape key serve on every platform.
 #                              display  wave_out  resources  heap   file   thread

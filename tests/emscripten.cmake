@@ -3,8 +3,10 @@
 # emscripten's toolchain sets), with GoogleTest compiled from the sources of Debian's googletest package.
 # They run as the pages do, on one thread, the player refilled by the device's listener; Asyncify
 # lets a test's sleep hand node's event loop to the device, as a page's sleep hands the browser's.
-# Only these programs: the other player tests check nothing that differs in the browser build.
-set(xmas_web_tests api_interface_test api_device_output_test api_seek_test api_stress_test render_api_test)
+# Only these programs, and the check of the web's back-end tables: the other player tests check nothing
+# that differs in the browser build.
+set(xmas_web_tests api_interface_test api_device_output_test api_seek_test api_stress_test render_api_test
+    backend_tables_test)
 # Programs whose every case needs a second thread, which the web does not have: each case skips itself
 # with the reason, and CTest reports the program skipped.
 set(xmas_web_skipped_tests api_stress_test)
@@ -49,3 +51,5 @@ function(xmas_add_test name)
 endfunction()
 
 add_subdirectory(player)
+xmas_add_test(backend_tables_test SOURCES ${PROJECT_SOURCE_DIR}/tests/platform/backend_tables_test.cc
+              LIBS xmas_platform_display)

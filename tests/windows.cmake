@@ -30,6 +30,8 @@ endfunction()
 add_subdirectory(player)
 add_subdirectory(golden)
 xmas_add_test(thread_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/thread_test.cc LIBS xmas_platform_services)
+xmas_add_test(backend_tables_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/backend_tables_test.cc
+              LIBS xmas_platform_display)
 
 # The installed programs as files and under Wine beside the Linux build's xmplay: one CTest test for each
 # class of tests/windows/programs_test.py, which scripts/test-windows runs after setting Wine up (and

@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/display/message_box_answers.h"
+
 namespace platform {
 
-// message_box buttons and answers, with the values of the Windows dialog they stand in for.
+// message_box's buttons, with the value of the Windows dialog's (its answers: message_box_answers.h).
 constexpr int MB_YESNOCANCEL = 3;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 // window_open styles: a title bar whose only button is the close box, centred on the desktop.
 constexpr uint32_t WINDOW_TITLE_AND_CLOSE = 1;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/display/backend.h"
-#include "platform/display/draw_list.h"
 #include "platform/display/frame_limiter.h"
-#include "platform/display/keyed_runs.h"
-#include "platform/display/picture.h"
-#include "platform/display/prerotated.h"
+#include "platform/display/pictures/picture.h"
+#include "platform/display/render/draw_list.h"
+#include "platform/display/render/keyed_runs.h"
+#include "platform/display/render/prerotated.h"
+#include "platform/display/render/renderer.h"
 #include "platform/services/clock.h"
-#include "platform/display/renderer.h"
 
 namespace platform {
 

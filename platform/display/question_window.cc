@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/display/bitmap_font.h"
+#include "platform/display/render/bitmap_font.h"
 
 namespace platform {
 namespace {

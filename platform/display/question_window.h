@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/display/backend.h"
-#include "platform/display/display.h"
-#include "platform/display/renderer.h"
+#include "platform/display/message_box_answers.h"
+#include "platform/display/render/renderer.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include "demo/assets.h"
 #include "demo/music.h"
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 #include "platform/services/resource.h"
 #include "xmplayer_render.h"
 

@@ -10,7 +10,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
 #include "platform/display/display_state.h"
-#include "platform/display/headless/headless_backend.h"
+#include "platform/display/headless/headless_display.h"
 
 namespace demo {
 namespace {

@@ -1,5 +1,5 @@
 // A frame's draws run band by band paint exactly what the same draws paint one after the other.
-#include "platform/display/draw_list.h"
+#include "platform/display/render/draw_list.h"
 
 #include <gtest/gtest.h>
 

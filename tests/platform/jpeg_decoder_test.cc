@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // A keyed picture drawn by its runs paints exactly what the keyed draw paints, clipped at every edge.
-#include "platform/display/keyed_runs.h"
+#include "platform/display/render/keyed_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/picture.h"
+#include "platform/display/pictures/picture.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // Rotated draws by prepared rows and by spans against a plain per-pixel reference; the span blends against blend_pixel.
-#include "platform/display/prerotated.h"
+#include "platform/display/render/prerotated.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/display/renderer.h"
-#include "platform/display/span_blend.h"
+#include "platform/display/render/renderer.h"
+#include "platform/display/render/span_blend.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
-#include "platform/display/headless/headless_backend.h"
+#include "platform/display/headless/headless_display.h"
 #include "platform/display/question_window.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // Software renderer: clipped opaque and keyed blits, rotation against independent references, the blend.
-#include "platform/display/renderer.h"
+#include "platform/display/render/renderer.h"
 
 #include <gtest/gtest.h>
 

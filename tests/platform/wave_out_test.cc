@@ -1,7 +1,7 @@
 // Wave output through SDL's disk driver: the looping buffer, the position, reset and close.
 #include "platform/services/wave_out.h"
 
-#include "platform/services/wave_out/backend.h"
+#include "platform/services/wave_out/null/null_wave_out.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

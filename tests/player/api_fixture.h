@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/services/thread.h"
-#include "platform/services/wave_out/backend.h"
+#include "platform/services/wave_out/null/null_wave_out.h"
 #include "player/output/offline_render.h"
 #include "tests/player/api_songs.h"
 #include "xmplayer.h"

@@ -5,7 +5,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
 #include "platform/display/display_state.h"
-#include "platform/display/headless/headless_backend.h"
+#include "platform/display/headless/headless_display.h"
 
 namespace test_support {
 

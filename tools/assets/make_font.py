@@ -2,7 +2,7 @@
 """Writes the display layer's built-in font: printable ASCII of the 6x13 "fixed" bitmap font from Debian's
 xfonts-base (public domain), one byte per glyph row, the leftmost pixel in bit 5.
 
-usage: make_font.py [output.cc]      default: platform/display/font_6x13.cc
+usage: make_font.py [output.cc]      default: platform/display/render/font_6x13.cc
 """
 import gzip
 import os
@@ -31,12 +31,12 @@ def glyph_rows(font, code):
 
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "platform", "display", "font_6x13.cc")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "platform", "display", "render", "font_6x13.cc")
     with gzip.open(SOURCE) as packed:
         font = PcfFontFile.PcfFontFile(packed)
     lines = [
         "// The built-in 6x13 font's glyphs; made by tools/assets/make_font.py from xfonts-base's 6x13 \"fixed\".",
-        '#include "platform/display/bitmap_font.h"',
+        '#include "platform/display/render/bitmap_font.h"',
         "",
         "namespace platform {",
         "",

@@ -11,7 +11,7 @@
 
 #include "platform/services/clock.h"
 #include "platform/services/thread.h"
-#include "platform/services/wave_out/backend.h"
+#include "platform/services/wave_out/null/null_wave_out.h"
 
 namespace platform {
 
