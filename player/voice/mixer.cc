@@ -8,6 +8,7 @@
 
 #include "player/model/channel.h"
 #include "player/voice/mix_run.h"
+#include "player/voice/mix_run_scalar.h"
 #include "player/voice/voice_pool.h"
 
 namespace xm {
@@ -151,6 +152,86 @@ uint32_t skip_within_loop(Voice& v, const Sample& s, uint64_t& position, uint64_
   return run;
 }
 
+// A loop this many times its step or shorter is crossed every few frames:
+// frame by frame costs less there than a run (and a division) per crossing.
+constexpr uint64_t SHORT_LOOP_STEPS = 8;
+
+// Mixes (or with mix false only moves) a voice in a loop short beside its
+// step, frame by frame, exactly as the runs between boundaries below would:
+// the same frames at the same positions with the same gains, and the same
+// turns. The position is kept unfolded (a ping-pong loop as a forward one
+// twice as long), so that a turn costs the same whatever the step: a
+// subtraction, or one division for a step longer than the loop. Starts and
+// stops only where a run would start (at a boundary or a ramp's end), and
+// leaves to the code below a start within 2^-27 frames before a boundary,
+// where that code turns at once, and a turn onto a ping-pong loop's start,
+// which it stores facing backward. Returns the frames done (0: none, it did
+// not apply).
+template <typename Sum>
+uint32_t mix_short_loop(Voice& v, const Sample& s, Sum (*dst)[2], uint32_t first, uint64_t& position, uint64_t step,
+                        uint32_t frames) {
+  if (s.loop_length == 0 || s.loop_length >= (1u << 31)) return 0;
+  const bool pingpong = s.loop_type == LOOP_PINGPONG;
+  if (!pingpong && s.loop_type != LOOP_FORWARD) return 0;
+  const uint64_t start = static_cast<uint64_t>(s.loop_start) << 32;
+  const uint64_t length = static_cast<uint64_t>(s.loop_length) << 32;
+  if (length > SHORT_LOOP_STEPS * step) return 0;
+  const uint64_t cycle = pingpong ? 2 * length : length;
+  uint64_t u = 0;  // unfolded: forward at start + u below length, backward at start + cycle - u above
+  if (!v.backward) {
+    if (position < start || position - start >= length) return 0;
+    u = position - start;
+  } else {
+    if (!pingpong || position <= start || position - start > length) return 0;
+    u = cycle - (position - start);
+  }
+  auto boundary = [&](uint64_t at) { return at < length ? length : cycle; };
+  if (boundary(u) - u < 32) return 0;
+
+  uint32_t ramp_frames = set_up_ramp(v);
+  int32_t gain_left = v.gain_left, gain_right = v.gain_right;
+  bool onto_start = false;
+  uint32_t k = 0;
+  while (k < frames) {
+    if (dst && (ramp_frames != 0 || gain_left != 0 || gain_right != 0)) {
+      const int64_t x = mix_interpolate(s.data, u < length ? start + u : start + cycle - u);
+      Sum* frame = dst[first + k];
+      frame[0] = static_cast<Sum>(frame[0] + mix_contribution(x * gain_left));
+      frame[1] = static_cast<Sum>(frame[1] + mix_contribution(x * gain_right));
+    }
+    bool run_starts = false;
+    if (ramp_frames != 0) {
+      gain_left += v.inc_left;
+      gain_right += v.inc_right;
+      if (--ramp_frames == 0) {
+        v.inc_left = 0;
+        v.inc_right = 0;
+        run_starts = true;
+      }
+    }
+    const uint64_t ahead = boundary(u);
+    u += step;
+    ++k;
+    if (u >= ahead) {
+      // At the end of the forward half of a ping-pong loop it only turns.
+      if (u >= cycle) u -= cycle;
+      if (u >= cycle) u %= cycle;
+      run_starts = true;
+      if (pingpong && u == 0) {
+        onto_start = true;
+        break;
+      }
+    }
+    if (run_starts && boundary(u) - u < 32) break;
+  }
+  position = onto_start ? start : u < length ? start + u : start + cycle - u;
+  v.backward = onto_start || u >= length ? 1 : 0;
+  v.gain_left = gain_left;
+  v.gain_right = gain_right;
+  v.ramp_frames = static_cast<uint16_t>(ramp_frames);
+  return k;
+}
+
 // Mixes num_frames frames of the voice into dst; with no mix_run, only moves
 // it on as mixing would, bit for bit.
 template <typename Sum>
@@ -177,6 +258,10 @@ void mix_voice(Voice& v, Sum (*dst)[2], uint32_t num_frames, MixRunInto<Sum> mix
       k += moved;
       if (k == num_frames) break;
       if (moved != 0) continue;  // a ramp ended on the way
+    }
+    if (const uint32_t moved = mix_short_loop(v, s, mix_run ? dst : nullptr, k, position, step, num_frames - k)) {
+      k += moved;
+      continue;
     }
 
     // Frames to the boundary, counted exactly: the last frame mixed lies

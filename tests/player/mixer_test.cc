@@ -329,6 +329,19 @@ TEST(MixerTest, TurnsJustShortOfABoundaryAtFrameZero) {
   }
 }
 
+// The same, met at every turn of a loop crossed every frame (mixed frame by frame there): each
+// turn lands 5/2^32 frames short of the end of a one-frame loop at frame 0, which counts as on it,
+// so every frame plays frame 0 exactly, never a mix of frames 0 and 1.
+TEST(MixerTest, EveryTurnOfAOneFrameLoopJustShortOfItsEnd) {
+  VoiceSong song;
+  auto s = make_sample({1000, 2000, 3000}, xm::LOOP_FORWARD, 0, 1);
+  xm::Voice& v = song.voices[0];
+  play(v, s->sample, 0, 2 * ONE - 5, 1, 0);
+  song.mix(0, 50);
+  for (uint32_t j = 0; j < 50; ++j) ASSERT_EQ(song.left(j), 64 * 1000) << "frame " << j;
+  EXPECT_EQ(position_of(v), ONE - 5);
+}
+
 TEST(MixerTest, HandedOverVoiceFadesOutThenMovesOnSilently) {
   VoiceSong song;
   auto s = make_sample(std::vector<int16_t>(100, 1000), xm::LOOP_FORWARD, 0, 100);
@@ -354,14 +367,20 @@ TEST(MixerTest, SplittingTheFramesChangesNothing) {
   auto pingpong = make_sample(frames, xm::LOOP_PINGPONG, 50, 37);
   auto forward = make_sample(frames, xm::LOOP_FORWARD, 3, 11);
   auto once = make_sample(frames);
+  // Loops crossed every few frames, mixed frame by frame.
+  auto short_pingpong = make_sample(frames, xm::LOOP_PINGPONG, 5, 2);
+  auto short_forward = make_sample(frames, xm::LOOP_FORWARD, 0, 3);
   for (const auto& split : kSplits) {
-    VoiceSong song(2);
+    VoiceSong song(3);
     play(song.voices[0], pingpong->sample, 7 * ONE + 12345, 3 * ONE + 987654321, 90, 13);
     song.voices[0].gain_left = 0;
     play(song.voices[1], forward->sample, 4 * ONE, ONE / 3, 127, 127);
     song.voices[1].target_right = 0;
     play(song.voices[2], once->sample, 0, ONE / 4 + 99, 50, 60);  // ends within the block
     song.voices[2].backward = 0;
+    play(song.voices[3], short_pingpong->sample, 6 * ONE + 777, 7 * ONE + 123456789, 100, 20);
+    song.voices[3].gain_right = 0;
+    play(song.voices[4], short_forward->sample, ONE, ONE / 2 + 3, 30, 127);
     uint32_t first = 0;
     for (uint32_t n : split) {
       if (n == 0) break;
@@ -374,13 +393,17 @@ TEST(MixerTest, SplittingTheFramesChangesNothing) {
       sums.push_back(song.right(j));
     }
     results.push_back(sums);
-    ends.push_back(song.voices[0]);
+    ends.insert(ends.end(), {song.voices[0], song.voices[3], song.voices[4]});
   }
   for (size_t i = 1; i < results.size(); ++i) {
     EXPECT_EQ(results[i], results[0]) << "split " << i;
-    EXPECT_EQ(position_of(ends[i]), position_of(ends[0])) << "split " << i;
-    EXPECT_EQ(ends[i].backward, ends[0].backward) << "split " << i;
-    EXPECT_EQ(ends[i].gain_left, ends[0].gain_left) << "split " << i;
+    for (size_t k = 0; k < 3; ++k) {
+      const xm::Voice& got = ends[3 * i + k];
+      const xm::Voice& first = ends[k];
+      EXPECT_EQ(position_of(got), position_of(first)) << "split " << i << ", voice " << k;
+      EXPECT_EQ(got.backward, first.backward) << "split " << i << ", voice " << k;
+      EXPECT_EQ(got.gain_left, first.gain_left) << "split " << i << ", voice " << k;
+    }
   }
 }
 
