@@ -63,6 +63,9 @@ enum {
   XMPLAYER_MAX_RATE = 192000
 };
 
+/* The master volume's top step (player_set_volume): unity gain. */
+enum { XMPLAYER_UNITY_VOLUME = 25 };
+
 /* The third argument of player_play: one source kind, plus options. */
 enum {
   SRC_RESOURCE = 0,      /* neither source bit: a resource of the executable */

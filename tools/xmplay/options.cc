@@ -223,14 +223,17 @@ std::string parse_options(int argc, char** argv, Options& options) {
       options.seconds = s;
       seconds_text = text;
     } else if (name == "--volume") {
-      if (!value(v)) return "--volume needs a step 0..25";
-      std::optional<uint32_t> n = parse_count(v, 25);
-      if (!n) return "--volume needs a step 0..25, not '" + std::string(v) + "'";
+      const std::string steps = "--volume needs a step 0.." + std::to_string(XMPLAYER_UNITY_VOLUME);
+      if (!value(v)) return steps;
+      std::optional<uint32_t> n = parse_count(v, XMPLAYER_UNITY_VOLUME);
+      if (!n) return steps + ", not '" + std::string(v) + "'";
       options.volume = *n;
     } else if (name == "--rate") {
-      if (!value(v)) return "--rate needs frames per second 8000..192000";
-      std::optional<uint32_t> n = parse_count(v, 192000);
-      if (!n || *n < 8000) return "--rate needs frames per second 8000..192000, not '" + std::string(v) + "'";
+      const std::string rates = "--rate needs frames per second " + std::to_string(XMPLAYER_MIN_RATE) + ".." +
+                                std::to_string(XMPLAYER_MAX_RATE);
+      if (!value(v)) return rates;
+      std::optional<uint32_t> n = parse_count(v, XMPLAYER_MAX_RATE);
+      if (!n || *n < XMPLAYER_MIN_RATE) return rates + ", not '" + std::string(v) + "'";
       options.rate = *n;
       seen_sound = true;
     } else if (name == "--mute" || name == "--solo") {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "xmplayer.h"
+
 namespace xmplay {
 
 enum class Mode { play, render, info, help, version };
@@ -23,9 +25,9 @@ struct Options {
   bool loop_forever = false;
   uint32_t loop_count = 0;  // --loop N: passes of the song; 0 = not given
   double seconds = 0;       // --seconds S (render); 0 = not given
-  uint32_t volume = 25;     // 0..25, steps of 2 dB
+  uint32_t volume = XMPLAYER_UNITY_VOLUME;  // 0..XMPLAYER_UNITY_VOLUME, steps of 2 dB
   uint32_t start_order = 0;
-  uint32_t rate = 48000;        // --rate: output frames per second
+  uint32_t rate = XMPLAYER_OUTPUT_RATE;  // --rate: output frames per second
   uint64_t muted_channels = 0;  // --mute, --solo: bit k silences channel k + 1
 };
 

@@ -134,7 +134,7 @@ Next play_one(Session& session, const std::string& path, uint32_t file_number, u
         break;
       case Key::volume_up:
       case Key::volume_down:
-        if (key == Key::volume_up && state.volume < 25) ++state.volume;
+        if (key == Key::volume_up && state.volume < XMPLAYER_UNITY_VOLUME) ++state.volume;
         if (key == Key::volume_down && state.volume > 0) --state.volume;
         player.set_volume(state.volume);
         session.volume = state.volume;
