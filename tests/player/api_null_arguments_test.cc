@@ -62,7 +62,7 @@ TEST_F(PlayerApiTest, EveryCallIsHarmlessWithEachPointerNull) {
     return [&record, call] {
       std::memset(&record, 0xFF, sizeof record);
       intptr_t result = call();
-      return all_zero(record) ? result : intptr_t{-999};  // -999: a result left unzeroed
+      return all_zero(record) ? result : static_cast<intptr_t>(-999);  // -999: a result left unzeroed
     };
   };
 
@@ -84,7 +84,7 @@ TEST_F(PlayerApiTest, EveryCallIsHarmlessWithEachPointerNull) {
        [&] {
          PlayerRender* other = player_render_open(file.data(), size, SRC_MEMORY, nullptr, PLAYER_ERROR_BYTES);
          player_render_close(other);
-         return intptr_t{other != nullptr};
+         return static_cast<intptr_t>(other != nullptr);
        },
        1},
       {"player_render_open_with_error(NULL, ..., &error)",
@@ -99,7 +99,7 @@ TEST_F(PlayerApiTest, EveryCallIsHarmlessWithEachPointerNull) {
        [&] {
          PlayerRender* other = player_render_open_with_error(file.data(), size, SRC_MEMORY, nullptr);
          player_render_close(other);
-         return intptr_t{other != nullptr};
+         return static_cast<intptr_t>(other != nullptr);
        },
        1},
       {"player_render_warning(NULL)", [] { return text(player_render_warning(nullptr)); }, 0},
@@ -113,21 +113,21 @@ TEST_F(PlayerApiTest, EveryCallIsHarmlessWithEachPointerNull) {
        0},
       {"player_render_names(r, NULL)", [&] { return player_render_names(r, nullptr), 0; }, 0},
       {"player_render_instrument(NULL, 1, &info)",
-       with_ones(instrument, [&] { return intptr_t{player_render_instrument(nullptr, 1, &instrument)}; }), 0},
+       with_ones(instrument, [&] { return static_cast<intptr_t>(player_render_instrument(nullptr, 1, &instrument)); }), 0},
       {"player_render_instrument(r, 1, NULL)", [&] { return player_render_instrument(r, 1, nullptr); }, 0},
       {"player_render_sample(NULL, 1, 1, &info)",
-       with_ones(sample, [&] { return intptr_t{player_render_sample(nullptr, 1, 1, &sample)}; }), 0},
+       with_ones(sample, [&] { return static_cast<intptr_t>(player_render_sample(nullptr, 1, 1, &sample)); }), 0},
       {"player_render_sample(r, 1, 1, NULL)", [&] { return player_render_sample(r, 1, 1, nullptr); }, 0},
       {"player_render_set_volume(NULL, 3)", [] { return player_render_set_volume(nullptr, 3), 0; }, 0},
       {"player_render_set_muted_channels(NULL, 1)",
-       [] { return player_render_set_muted_channels(nullptr, 1), intptr_t{0}; }, 0},
+       [] { return player_render_set_muted_channels(nullptr, 1), static_cast<intptr_t>(0); }, 0},
       {"player_render_muted_channels(NULL)", [] { return intptr_t(player_render_muted_channels(nullptr)); }, 0},
       {"player_render_set_rate(NULL, 44100)", [] { return player_render_set_rate(nullptr, 44100); }, 0},
-      {"player_render_rate(NULL)", [] { return intptr_t{player_render_rate(nullptr)}; }, 0},
+      {"player_render_rate(NULL)", [] { return static_cast<intptr_t>(player_render_rate(nullptr)); }, 0},
       {"player_render_jump_to_order(NULL, 1)", [] { return player_render_jump_to_order(nullptr, 1), 0; }, 0},
-      {"player_render_frames(NULL, frames, 100)", [&] { return intptr_t{player_render_frames(nullptr, buffer, 100)}; },
+      {"player_render_frames(NULL, frames, 100)", [&] { return static_cast<intptr_t>(player_render_frames(nullptr, buffer, 100)); },
        0},
-      {"player_render_frames(r, NULL, 100)", [&] { return intptr_t{player_render_frames(r, nullptr, 100)}; }, 0},
+      {"player_render_frames(r, NULL, 100)", [&] { return static_cast<intptr_t>(player_render_frames(r, nullptr, 100)); }, 0},
       {"player_render_measure_pass(NULL, &length)",
        [&] { return too_long_and_zero(player_render_measure_pass, length); }, 0},
       {"player_render_measure_pass(r, NULL)", [&] { return player_render_measure_pass(r, nullptr); },
@@ -142,7 +142,7 @@ TEST_F(PlayerApiTest, EveryCallIsHarmlessWithEachPointerNull) {
       {"player_render_seek_ms(NULL, 0)", [] { return player_render_seek_ms(nullptr, 0), 0; }, 0},
       {"player_render_seek_ms(NULL, UINT32_MAX)", [] { return player_render_seek_ms(nullptr, UINT32_MAX), 0; }, 0},
       {"player_render_measure(NULL, 1, 100, &frames)",
-       with_ones(frames, [&] { return intptr_t{player_render_measure(nullptr, 1, 100, &frames)}; }),
+       with_ones(frames, [&] { return static_cast<intptr_t>(player_render_measure(nullptr, 1, 100, &frames)); }),
        RENDER_SONG_OVER_LIMIT},
       {"player_render_measure(r, 1, max, NULL)", [&] { return player_render_measure(r, 1, UINT64_MAX, nullptr); },
        RENDER_SONG_ENDS},
@@ -152,7 +152,7 @@ TEST_F(PlayerApiTest, EveryCallIsHarmlessWithEachPointerNull) {
       {"player_title(NULL)", [] { return address(player_title(nullptr)); }, 0},
       {"player_title_wide(NULL)", [] { return address(player_title_wide(nullptr)); }, 0},
       {"player_position(&position) while the song plays",
-       [&] { return player_position(&position), intptr_t{position.playing}; }, 1},
+       [&] { return player_position(&position), static_cast<intptr_t>(position.playing); }, 1},
       // A NULL source stops the song, whatever the source kind; last: nothing plays after them.
       {"player_play_from_order(NULL, ..., SRC_FILE)",
        [] { return address(player_play_from_order(nullptr, 0, SRC_FILE, 1, UINT64_MAX)); }, 0},
