@@ -234,7 +234,9 @@ TEST(SequencerPosition, JumpFromAnotherThreadIsTakenWhole) {
   Position previous{m.current_order, m.current_row};
   std::string wrong;
   int jumps = 0;
-  for (int i = 0; i < 200000 && wrong.empty(); ++i) {
+  // At least 200,000 ticks, and on until a jump has been seen: on a loaded
+  // machine the requester may not run at all within the first ones.
+  for (uint64_t i = 0; (i < 200000 || jumps == 0) && wrong.empty(); ++i) {
     xm::sequencer_tick(m, false);
     Position now{m.current_order, m.current_row};
     Position natural = previous.row < 3 ? Position{previous.order, previous.row + 1}
