@@ -13,19 +13,7 @@ namespace {
 using xm::Channel;
 using xm::Instrument;
 using xm_test::VoiceSong;
-
-// A channel as an instrument reset leaves it, at full volume and centre.
-Channel fresh_channel(xm::Voice* voice) {
-  Channel ch{};
-  ch.voice = voice;
-  ch.volume = 64;
-  ch.panning = 128;
-  ch.vol_env_volume = 64;
-  ch.pan_env_panning = 32;
-  ch.fade_volume = 65536;
-  ch.period = 4608;
-  return ch;
-}
+using xm_test::fresh_channel;
 
 TEST(AutoVibratoTest, QuarterSineMatchesItsDefinition) {
   for (int i = 0; i <= 64; ++i) {

@@ -13,6 +13,19 @@
 
 namespace xm_test {
 
+// A channel as an instrument reset leaves it, at full volume and centre.
+inline xm::Channel fresh_channel(xm::Voice* voice) {
+  xm::Channel ch{};
+  ch.voice = voice;
+  ch.volume = 64;
+  ch.panning = 128;
+  ch.vol_env_volume = 64;
+  ch.pan_env_panning = 32;
+  ch.fade_volume = 65536;
+  ch.period = 4608;
+  return ch;
+}
+
 // A Sample and its data, laid out as the loader leaves them: length frames,
 // then the loop guard copy and zero guard values. The data is a heap array of
 // exactly length + 3 values, so a read outside it shows under AddressSanitizer.
